@@ -1,0 +1,138 @@
+#include "BrasslingGuitar.h"
+#include "SmootherTarget.h"
+
+#include <cmath>
+
+// The per-sample renderer: ramps, input gain, level follower, analysis feed,
+// pitch acceptance, hold, note envelope, glide, voices, drive, saturation and
+// the dry/wet blend, in place in the host's buffer.
+
+namespace
+{
+    constexpr int hopLength = 64;
+    constexpr float envelopeScale = 4.0f;
+    constexpr float envelopeFloor = 1e-7f;
+    constexpr float driveFactor = 0.5f;
+    constexpr float ensembleNormaliser = 0.65f;
+    constexpr float percentToFraction = 0.01f;
+
+    float decibelsToGain (float decibels) noexcept
+    {
+        return juce::Decibels::decibelsToGain (decibels);
+    }
+
+    float onePoleStep (float state, float target, float coefficient) noexcept
+    {
+        return state + (target - state) * coefficient;
+    }
+}
+
+void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    retarget (smoothedInputDb, inputParam->load (std::memory_order_relaxed));
+    retarget (smoothedGateDb, gateParam->load (std::memory_order_relaxed));
+    retarget (smoothedBrightness, brightnessParam->load (std::memory_order_relaxed));
+    retarget (smoothedMix, mixParam->load (std::memory_order_relaxed));
+    retarget (smoothedLevelDb, levelParam->load (std::memory_order_relaxed));
+    retarget (smoothedEnsemble, ensembleParam->load (std::memory_order_relaxed));
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+
+    if (numSamples <= 0 || numChannels <= 0)
+        return;
+
+    float* const channel0 = buffer.getWritePointer (0);
+    float* const channel1 = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+    const float* const rightDry = (getTotalNumInputChannels() > 1 && channel1 != nullptr) ? channel1 : channel0;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const float inputGain = decibelsToGain (smoothedInputDb.getNextValue());
+        const float gateThreshold = decibelsToGain (smoothedGateDb.getNextValue());
+        const float brightness = smoothedBrightness.getNextValue();
+        const float mixFraction = smoothedMix.getNextValue() * percentToFraction;
+        const float levelGain = decibelsToGain (smoothedLevelDb.getNextValue());
+        const float ensembleAmount = smoothedEnsemble.getNextValue();
+
+        const float dryL = channel0[n];
+        const float dryR = rightDry[n];
+
+        // A non-finite sample (or one the input gain overflows) is analysed as
+        // silence, so one bad sample cannot poison the follower, filter or ring.
+        float x = dryL * inputGain;
+        if (! std::isfinite (x))
+            x = 0.0f;
+
+        const float magnitude = std::abs (x);
+        inputLevel = onePoleStep (inputLevel, magnitude, magnitude > inputLevel ? levelAttack : levelRelease);
+
+        tracker.preFilterState1 = onePoleStep (tracker.preFilterState1, x, tracker.preFilterCoeff);
+        tracker.preFilterState2 = onePoleStep (tracker.preFilterState2, tracker.preFilterState1, tracker.preFilterCoeff);
+
+        if (++tracker.decimationCount >= tracker.decimation)
+            pushDecimatedSample (gateThreshold);
+
+        holdCounter = std::min (holdCounter + 1, holdLength);
+
+        const bool noteOn = inputLevel > gateThreshold && holdCounter < holdLength;
+        const float envelopeTarget = noteOn ? juce::jlimit (0.0f, 1.0f, std::sqrt (inputLevel * envelopeScale)) : 0.0f;
+
+        envelope = onePoleStep (envelope, envelopeTarget, envelopeTarget > envelope ? envelopeAttack : envelopeRelease);
+        if (envelope < envelopeFloor)
+            envelope = 0.0f;
+
+        const double pitchHz = glideHz.getNextValue();
+        trackedHz.store (noteOn ? static_cast<float> (pitchHz) : 0.0f, std::memory_order_relaxed);
+
+        const auto voices = renderVoices (pitchHz, envelope, brightness, ensembleAmount);
+
+        const float drive = (envelope * driveFactor * levelGain) / (ensembleAmount * ensembleNormaliser + 1.0f);
+        const float wetL = std::tanh (drive * voices.left);
+        const float wetR = std::tanh (drive * voices.right);
+
+        if (channel1 == nullptr)
+        {
+            channel0[n] = ((wetL + wetR) * 0.5f - dryL) * mixFraction + dryL;
+        }
+        else
+        {
+            channel0[n] = (wetL - dryL) * mixFraction + dryL;
+            channel1[n] = (wetR - dryR) * mixFraction + dryR;
+        }
+    }
+}
+
+void BrasslingGuitar::pushDecimatedSample (float gateThreshold) noexcept
+{
+    tracker.decimationCount = 0;
+    tracker.ring[tracker.writePos] = tracker.preFilterState2;
+    tracker.writePos = (tracker.writePos + 1) % PitchTracker::ringLength;
+    tracker.filled = std::min (tracker.filled + 1, PitchTracker::ringLength);
+    ++tracker.hopCount;
+
+    // hopCount keeps counting while the ring fills, so the first analysis
+    // after a reset comes with the push that fills the ring.
+    if (tracker.hopCount < hopLength || tracker.filled < PitchTracker::ringLength)
+        return;
+
+    tracker.hopCount = 0;
+    tracker.analyse();
+
+    if (tracker.detectedHz > 0.0 && inputLevel > gateThreshold)
+        acceptPitch (tracker.detectedHz);
+}
+
+void BrasslingGuitar::acceptPitch (double hz) noexcept
+{
+    // After the hold has run out the new note starts at its own pitch; within
+    // the hold a new pitch glides from wherever the glide is.
+    if (holdCounter >= holdLength)
+        glideHz.setCurrentAndTargetValue (hz);
+
+    retarget (glideHz, hz);
+    refreshFormantWeights (hz);
+    holdCounter = 0;
+}

@@ -1,0 +1,3 @@
+#include "processor/BrasslingGuitar.h"
+
+#include <gtest/gtest.h>
