@@ -1,3 +1,147 @@
 #include "processor/BrasslingGuitar.h"
 
 #include <gtest/gtest.h>
+
+// The six parameters as a host automates them: IDs, names, ranges, steps,
+// defaults and value texts.
+
+namespace
+{
+    struct FloatParameterCase
+    {
+        const char* id;
+        const char* name;
+        float minimum;
+        float maximum;
+        float defaultValue;
+        double normalisedDefault;
+        float valueAtHalf;
+    };
+
+    const FloatParameterCase floatParameters[] = {
+        { "input", "Input (dB)", -12.0f, 30.0f, 6.0f, 0.428571, 9.0f },
+        { "gate", "Gate (dB)", -80.0f, -20.0f, -55.0f, 0.416667, -50.0f },
+        { "brightness", "Brilliance", 0.0f, 1.0f, 0.65f, 0.65, 0.5f },
+        { "mix", "Mix (%)", 0.0f, 100.0f, 100.0f, 1.0, 50.0f },
+        { "level", "Level (dB)", -36.0f, 6.0f, -6.0f, 0.714286, -15.0f },
+    };
+
+    juce::RangedAudioParameter& parameterOf (BrasslingGuitar& processor, const char* id)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        if (parameter == nullptr)
+            throw std::runtime_error (std::string ("no parameter ") + id);
+        return *parameter;
+    }
+
+    float rawValue (BrasslingGuitar& processor, const char* id)
+    {
+        return processor.parameters.getRawParameterValue (id)->load();
+    }
+
+    // The value a host reads back after sending a normalised value.
+    float valueAfterHostSends (BrasslingGuitar& processor, const char* id, float normalised)
+    {
+        parameterOf (processor, id).setValueNotifyingHost (normalised);
+        return rawValue (processor, id);
+    }
+}
+
+TEST (Parameters, TheHostSeesSixParametersInLayoutOrderWithVersionHintOne)
+{
+    BrasslingGuitar processor;
+    const char* expectedIds[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
+    const char* expectedNames[] = { "Input (dB)", "Gate (dB)", "Brilliance", "Mix (%)", "Level (dB)", "Trumpet ensemble" };
+
+    const auto& all = processor.getParameters();
+    ASSERT_EQ (all.size(), 6);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        SCOPED_TRACE (expectedIds[i]);
+        auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (all[i]);
+        ASSERT_NE (withId, nullptr);
+        EXPECT_EQ (withId->getParameterID(), expectedIds[i]);
+        EXPECT_EQ (withId->getVersionHint(), 1);
+        EXPECT_EQ (withId->getName (100), expectedNames[i]);
+        EXPECT_TRUE (withId->isAutomatable());
+        EXPECT_FALSE (withId->isMetaParameter());
+        EXPECT_EQ (withId->getLabel(), "");
+    }
+}
+
+TEST (Parameters, FloatParametersHaveTheirRangeStepDefaultAndLinearMapping)
+{
+    for (const auto& c : floatParameters)
+    {
+        SCOPED_TRACE (c.id);
+        BrasslingGuitar processor;
+        auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (&parameterOf (processor, c.id));
+        ASSERT_NE (parameter, nullptr);
+
+        const auto& range = parameter->getNormalisableRange();
+        EXPECT_EQ (range.start, c.minimum);
+        EXPECT_EQ (range.end, c.maximum);
+        EXPECT_EQ (range.interval, 0.01f);
+        EXPECT_EQ (range.skew, 1.0f);
+
+        EXPECT_EQ (rawValue (processor, c.id), c.defaultValue);
+        EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (parameter)->getDefaultValue(), c.normalisedDefault, 5e-7);
+
+        EXPECT_FLOAT_EQ (valueAfterHostSends (processor, c.id, 0.5f), c.valueAtHalf);
+        EXPECT_EQ (valueAfterHostSends (processor, c.id, -0.25f), c.minimum);
+        EXPECT_EQ (valueAfterHostSends (processor, c.id, 1.75f), c.maximum);
+    }
+}
+
+TEST (Parameters, ValuesSnapToTheNearestHundredthWithHalvesGoingUp)
+{
+    struct SnapCase
+    {
+        float requested;
+        float expected;
+    };
+
+    // On the input range (-12..30): -11.875 lies exactly halfway between -11.88 and -11.87.
+    const SnapCase cases[] = {
+        { -11.875f, -11.87f },
+        { -11.874f, -11.87f },
+        { -11.876f, -11.88f },
+        { 6.004f, 6.0f },
+        { 6.006f, 6.01f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.requested);
+        BrasslingGuitar processor;
+        const auto normalised = static_cast<float> ((c.requested + 12.0) / 42.0);
+        EXPECT_NEAR (valueAfterHostSends (processor, "input", normalised), c.expected, 1e-5f);
+    }
+}
+
+TEST (Parameters, EnsembleSwitchTurnsOnAtHalfAndReadsZeroOrOne)
+{
+    BrasslingGuitar processor;
+    auto* ensemble = dynamic_cast<juce::AudioParameterBool*> (&parameterOf (processor, "ensemble"));
+    ASSERT_NE (ensemble, nullptr);
+
+    EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (ensemble)->getDefaultValue(), 0.0f);
+    EXPECT_EQ (valueAfterHostSends (processor, "ensemble", 0.49f), 0.0f);
+    EXPECT_EQ (valueAfterHostSends (processor, "ensemble", 0.5f), 1.0f);
+    EXPECT_EQ (valueAfterHostSends (processor, "ensemble", 0.0f), 0.0f);
+}
+
+TEST (Parameters, ValueTextsShowTwoDecimalsOrOnOff)
+{
+    BrasslingGuitar processor;
+    auto& input = parameterOf (processor, "input");
+    auto& ensemble = parameterOf (processor, "ensemble");
+
+    EXPECT_EQ (input.getText (input.getValue(), 1024), "6.00");
+    EXPECT_EQ (ensemble.getText (ensemble.getValue(), 1024), "Off");
+    EXPECT_EQ (ensemble.getText (1.0f, 1024), "On");
+
+    auto& gate = parameterOf (processor, "gate");
+    EXPECT_EQ (gate.getText (gate.getValue(), 1024), "-55.00");
+}
