@@ -1,14 +1,59 @@
 #include "GuitarEditor.h"
 
+#include "EditorGeometry.h"
 #include "../processor/BrasslingGuitar.h"
 
+// The window and its controls: construction, the fixed layout and the timer
+// that keeps the pitch readout fresh. The face is painted in
+// GuitarEditorPaint.cpp.
+
 GuitarEditor::GuitarEditor (BrasslingGuitar& processor,
-                            juce::AudioProcessorValueTreeState&,
+                            juce::AudioProcessorValueTreeState& parameters,
                             std::atomic<float>& trackedHz)
     : juce::AudioProcessorEditor (processor),
       trackedHzSource (trackedHz)
 {
-    setSize (700, 300);
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        auto& knob = knobs[i];
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 24);
+        knob.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffffc96c));
+        knob.setName (knobCaptions[i]);
+        addAndMakeVisible (knob);
+
+        // From here on the attachment gives the knob its parameter's range,
+        // value and text, and keeps the two in step both ways.
+        knobAttachments[i] = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+            parameters, knobParameterIds[i], knob);
+    }
+
+    ensembleButton.setButtonText ("Trumpet ensemble");
+    addAndMakeVisible (ensembleButton);
+    ensembleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        parameters, "ensemble", ensembleButton);
+
+    // A fixed face: no resize limits, no resizable flag, no constrainer.
+    setSize (editorGeometry::width, editorGeometry::height);
+    startTimerHz (15);
 }
 
 GuitarEditor::~GuitarEditor() = default;
+
+void GuitarEditor::resized()
+{
+    using namespace editorGeometry;
+
+    ensembleButton.setBounds (25, 103, 280, 27);
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+        knobs[i].setBounds (columnX (static_cast<int> (i)), knobTop, columnWidth, knobHeight);
+}
+
+// Only the readout changes by itself, so only its strip is invalidated; the
+// pitch is read when paint runs, not here.
+void GuitarEditor::timerCallback()
+{
+    using editorGeometry::statusStrip;
+    repaint (statusStrip.x, statusStrip.y, statusStrip.w, statusStrip.h);
+}

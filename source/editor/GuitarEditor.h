@@ -2,12 +2,27 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
 
 class BrasslingGuitar;
 
-// The plug-in's window.
-class GuitarEditor : public juce::AudioProcessorEditor
+// The parameters the five knobs are bound to, and the captions painted under
+// them, in the knobs' left-to-right order. Each caption is its parameter's
+// display name.
+inline constexpr std::array<const char*, 5> knobParameterIds { "input", "gate", "brightness", "mix", "level" };
+inline constexpr std::array<const char*, 5> knobCaptions { "Input (dB)", "Gate (dB)", "Brilliance", "Mix (%)", "Level (dB)" };
+
+// What the status strip reads for a sounding pitch: the pitch to one decimal
+// while a note is on, otherwise (zero, negative or not a number) a prompt.
+juce::String statusText (float hz);
+
+// The plug-in's window: a fixed 700 x 300 face with five rotary knobs and the
+// ensemble switch bound to the parameters, and a pitch readout refreshed by a
+// 15 Hz timer that invalidates the status strip alone.
+class GuitarEditor : public juce::AudioProcessorEditor,
+                     private juce::Timer
 {
 public:
     GuitarEditor (BrasslingGuitar& processor,
@@ -15,8 +30,21 @@ public:
                   std::atomic<float>& trackedHz);
     ~GuitarEditor() override;
 
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
 private:
+    void timerCallback() override;
+
+    // The engine's sounding pitch; only ever read here.
     std::atomic<float>& trackedHzSource;
+
+    // Every attachment is declared after the control it binds, so it is
+    // destroyed first and never talks to a dead control.
+    std::array<juce::Slider, 5> knobs;
+    std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 5> knobAttachments;
+    juce::ToggleButton ensembleButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> ensembleAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GuitarEditor)
 };
