@@ -2,8 +2,6 @@
 
 #include "EditorGeometry.h"
 
-#include <cmath>
-
 // The painted face: background, title and subtitle, the trumpet icon, the
 // knob captions, the pitch readout and the footer hint. The knobs and the
 // toggle are children and draw themselves on top.
