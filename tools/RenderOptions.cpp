@@ -1,0 +1,108 @@
+#include "RenderOptions.h"
+
+#include "PluginHosting.h"
+
+namespace brassling::render
+{
+    namespace
+    {
+        int parseWholeNumber (const juce::String& text, const juce::String& option)
+        {
+            if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 9)
+                throw RenderError (option + " needs a whole number, not \"" + text + "\"", true);
+
+            return text.getIntValue();
+        }
+
+        std::pair<juce::String, juce::String> parseSetting (const juce::String& text)
+        {
+            const auto equals = text.indexOfChar ('=');
+
+            if (equals <= 0 || equals == text.length() - 1)
+                throw RenderError ("--set needs ID=VALUE, for example --set mix=70, not \"" + text + "\"", true);
+
+            return { text.substring (0, equals).trim(), text.substring (equals + 1).trim() };
+        }
+    }
+
+    RenderOptions parseRenderOptions (const juce::StringArray& arguments)
+    {
+        RenderOptions options;
+        options.plugin = hosting::builtModule();
+        juce::StringArray files;
+
+        for (int i = 0; i < arguments.size(); ++i)
+        {
+            const auto& argument = arguments[i];
+
+            const auto valueOf = [&]() -> juce::String
+            {
+                if (i + 1 >= arguments.size())
+                    throw RenderError (argument + " needs a value", true);
+
+                return arguments[++i];
+            };
+
+            if (argument == "--help" || argument == "-h")
+                options.showHelp = true;
+            else if (argument == "--set")
+                options.settings.push_back (parseSetting (valueOf()));
+            else if (argument == "--plugin")
+                options.plugin = hosting::resolveUserPath (valueOf());
+            else if (argument == "--block-size")
+            {
+                options.blockSize = parseWholeNumber (valueOf(), argument);
+
+                if (options.blockSize < 1 || options.blockSize > maximumBlockSize)
+                    throw RenderError ("--block-size must lie between 1 and " + juce::String (maximumBlockSize), true);
+            }
+            else if (argument == "--bits")
+            {
+                options.bitDepth = parseWholeNumber (valueOf(), argument);
+
+                if (options.bitDepth != 16 && options.bitDepth != 24 && options.bitDepth != 32)
+                    throw RenderError ("--bits must be 16, 24 or 32 (32-bit float)", true);
+            }
+            else if (argument == "--no-tail")
+                options.renderTail = false;
+            else if (argument.startsWith ("-") && argument != "-")
+                throw RenderError ("unknown option " + argument + " (see --help)", true);
+            else
+                files.add (argument);
+        }
+
+        if (options.showHelp)
+            return options;
+
+        if (files.size() != 2)
+            throw RenderError ("expected an input file and an output file (see --help)", true);
+
+        options.input = hosting::resolveUserPath (files[0]);
+        options.output = hosting::resolveUserPath (files[1]);
+        return options;
+    }
+
+    juce::String renderUsage()
+    {
+        return "usage: brassling-render [options] INPUT OUTPUT\n"
+               "\n"
+               "Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the Brassling Guitar\n"
+               "VST3 module, hosted as a DAW hosts it, into OUTPUT. The sample rate and the\n"
+               "channel count are the input's. The output format follows OUTPUT's extension\n"
+               "(.wav, .aif, .aiff or .flac); OUTPUT is replaced only when the render succeeds.\n"
+               "\n"
+               "  --set ID=VALUE    set a parameter by its ID, in its own units; repeatable:\n"
+               "                    input (dB, -12..30)      gate (dB, -80..-20)\n"
+               "                    brightness (0..1)        mix (%, 0..100)\n"
+               "                    level (dB, -36..6)       ensemble (on/off or 1/0)\n"
+               "  --block-size N    samples per processing block, 1.." + juce::String (maximumBlockSize) + " (default 512)\n"
+               "  --bits N          16, 24 or 32 (32-bit float, WAV only); default 24\n"
+               "  --no-tail         stop at the input's end instead of rendering the plug-in's\n"
+               "                    tail (0.5 s of silence in, so the last note's release is kept)\n"
+               "  --plugin PATH     the .vst3 bundle to use (default: the one this build made,\n"
+               "                    " + hosting::builtModule().getFullPathName() + ")\n"
+               "  --help            this text\n"
+               "\n"
+               "Example: brassling-render --set mix=70 --set ensemble=on guitar.wav brass.wav\n";
+    }
+}
