@@ -1,0 +1,61 @@
+#include "EditorTestSupport.h"
+
+// The window on a real desktop under the display server: which areas the
+// framework is asked to paint while nothing but the pitch changes.
+
+namespace
+{
+// The editor as a host shows it, noting the clip of every paint the
+// framework asks for.
+class PaintRecordingEditor : public GuitarEditor
+{
+public:
+    using GuitarEditor::GuitarEditor;
+
+    void paint (juce::Graphics& g) override
+    {
+        clips.push_back (g.getClipBounds());
+        GuitarEditor::paint (g);
+    }
+
+    std::vector<juce::Rectangle<int>> clips;
+};
+} // namespace
+
+TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs a display: run under xvfb-run";
+
+    BrasslingGuitar processor;
+    PaintRecordingEditor editor (processor, processor.parameters, processor.trackedHz);
+    editor.setVisible (true);
+    editor.addToDesktop (0);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! editor.clips.empty(); }, 5000)) << "the window was never painted";
+    EXPECT_EQ (editor.clips.front(), editor.getLocalBounds()) << "a newly shown window is painted whole";
+
+    // Let the first exposure settle, then watch one second of a changing pitch.
+    pumpMessages (300);
+    editor.clips.clear();
+
+    for (int step = 0; step < 20; ++step)
+    {
+        processor.trackedHz.store (220.0f + (float) step);
+        pumpMessages (50);
+    }
+
+    const juce::Rectangle<int> statusStrip (390, 103, 280, 25);
+    int elsewhere = 0;
+
+    for (const auto& clip : editor.clips)
+        elsewhere += clip != statusStrip ? 1 : 0;
+
+    EXPECT_EQ (elsewhere, 0) << "paints outside the status strip while only the pitch changed";
+
+    // 66 ms ticks give 15 paints a second; allow for a loaded machine.
+    EXPECT_GE (editor.clips.size(), 9u);
+    EXPECT_LE (editor.clips.size(), 16u);
+
+    editor.removeFromDesktop();
+}
