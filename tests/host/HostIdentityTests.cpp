@@ -1,0 +1,146 @@
+// What a host reads of the module before it plays a note: the factory's
+// identity, the description a DAW lists, and the seven parameters.
+
+#include "HostedPlugin.h"
+#include "Vst3Interfaces.h"
+
+#include <dlfcn.h>
+
+namespace
+{
+    using namespace Steinberg;
+
+    // The module's own factory, asked directly, as a host's scanner does.
+    struct ModuleFactory
+    {
+        explicit ModuleFactory (const juce::File& bundle)
+        {
+            const auto library = bundle.getChildFile ("Contents/x86_64-linux")
+                                     .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+            handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+
+            if (handle == nullptr)
+                return;
+
+            using GetFactory = IPluginFactory* (PLUGIN_API*)();
+
+            if (auto* getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory")))
+                factory = getFactory();
+        }
+
+        ~ModuleFactory()
+        {
+            if (factory != nullptr)
+                factory->release();
+
+            if (handle != nullptr)
+                dlclose (handle);
+        }
+
+        void* handle = nullptr;
+        IPluginFactory* factory = nullptr;
+    };
+
+    juce::String fromUtf16 (const Vst::TChar* text)
+    {
+        return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+    }
+}
+
+TEST (HostIdentity, TheFactoryNamesTheVendorAndRegistersAnEffectAndItsController)
+{
+    ModuleFactory module (juce::File (BRASSLING_VST3_PATH));
+    ASSERT_NE (module.factory, nullptr) << dlerror();
+
+    PFactoryInfo factoryInfo;
+    ASSERT_EQ (module.factory->getFactoryInfo (&factoryInfo), kResultOk);
+    EXPECT_STREQ (factoryInfo.vendor, "VORQ");
+    EXPECT_STREQ (factoryInfo.url, "");
+    EXPECT_STREQ (factoryInfo.email, "");
+    EXPECT_EQ (factoryInfo.flags, PFactoryInfo::kUnicode);
+
+    IPluginFactory3* factory3 = nullptr;
+    ASSERT_EQ (module.factory->queryInterface (IPluginFactory3::iid, reinterpret_cast<void**> (&factory3)), kResultOk);
+
+    const char* expectedCategories[] = { kVstAudioEffectClass, kVstComponentControllerClass };
+    ASSERT_EQ (factory3->countClasses(), 2);
+
+    for (int32 index = 0; index < 2; ++index)
+    {
+        SCOPED_TRACE (expectedCategories[index]);
+        PClassInfoW info;
+        ASSERT_EQ (factory3->getClassInfoUnicode (index, &info), kResultOk);
+
+        EXPECT_STREQ (info.category, expectedCategories[index]);
+        EXPECT_EQ (fromUtf16 (info.name), "Brassling Guitar");
+        EXPECT_EQ (fromUtf16 (info.vendor), "VORQ");
+        EXPECT_EQ (fromUtf16 (info.version), "1.0.0");
+        EXPECT_STREQ (info.subCategories, "Fx|Pitch Shift");
+        EXPECT_EQ (info.cardinality, PClassInfo::kManyInstances);
+        EXPECT_EQ (info.classFlags, 0u);
+    }
+
+    factory3->release();
+}
+
+using HostIdentityTest = HostedPluginTest;
+
+TEST_F (HostIdentityTest, TheDescriptionIsAnEffectNamedByItsVendor)
+{
+    const auto& description = hosted.description;
+
+    EXPECT_EQ (description.name, "Brassling Guitar");
+    EXPECT_EQ (description.manufacturerName, "VORQ");
+    EXPECT_EQ (description.version, "1.0.0");
+    EXPECT_EQ (description.category, "Fx|Pitch Shift");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_FALSE (description.isInstrument);
+    EXPECT_EQ (plugin().getName(), "Brassling Guitar");
+    EXPECT_FALSE (plugin().acceptsMidi());
+    EXPECT_FALSE (plugin().producesMidi());
+}
+
+TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)
+{
+    struct Expected
+    {
+        const char* id;
+        juce::uint32 vst3Id;  // what a host stores for automation; must never change
+        const char* name;
+        const char* defaultText;
+        float normalisedDefault;
+    };
+
+    const Expected expected[] = {
+        { "input", 100358090u, "Input (dB)", "6.00", 0.428571f },
+        { "gate", 3165387u, "Gate (dB)", "-55.00", 0.416667f },
+        { "brightness", 648162385u, "Brilliance", "0.65", 0.65f },
+        { "mix", 108124u, "Mix (%)", "100.00", 1.0f },
+        { "level", 102865796u, "Level (dB)", "-6.00", 0.714286f },
+        { "ensemble", 12830985u, "Trumpet ensemble", "Off", 0.0f },
+        { "byps", 0x62797073u, "Bypass", "Off", 0.0f },
+    };
+
+    const auto& parameters = plugin().getParameters();
+    ASSERT_EQ (parameters.size(), (int) std::size (expected));
+
+    for (int index = 0; index < parameters.size(); ++index)
+    {
+        const auto& want = expected[index];
+        SCOPED_TRACE (want.id);
+        auto* hostedParameter = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[index]);
+        ASSERT_NE (hostedParameter, nullptr);
+
+        EXPECT_EQ (hostedParameter->getParameterID(), juce::String (want.vst3Id));
+        EXPECT_EQ (hostedParameter->getName (128), want.name);
+        EXPECT_EQ (hostedParameter->getText (hostedParameter->getDefaultValue(), 128), want.defaultText);
+        EXPECT_NEAR (hostedParameter->getDefaultValue(), want.normalisedDefault, 5.0e-7f);
+        EXPECT_FLOAT_EQ (hostedParameter->getValue(), hostedParameter->getDefaultValue());
+        EXPECT_TRUE (hostedParameter->isAutomatable());
+    }
+
+    EXPECT_EQ (plugin().getBypassParameter(), parameters.getLast());
+
+    for (int index = 0; index < 6; ++index)
+        EXPECT_EQ (brassling::hosting::findParameter (plugin(), expected[index].id), parameters[index]);
+}

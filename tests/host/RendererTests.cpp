@@ -1,0 +1,261 @@
+// The command-line renderer, run as a separate process the way a user or a
+// script runs it: bad input gives one error line, a non-zero exit and no
+// file; a good input gives a file of the input's rate and channels.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <unistd.h>
+
+namespace
+{
+    struct RunResult
+    {
+        int exitCode = -1;
+        juce::String output;  // stdout and stderr together
+    };
+
+    RunResult runRenderer (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { BRASSLING_RENDER_PATH };
+        command.addArray (arguments);
+
+        juce::ChildProcess process;
+        RunResult result;
+
+        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            return result;
+
+        result.output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        result.exitCode = (int) process.getExitCode();
+        return result;
+    }
+
+    // A plucked-string stand-in: a decaying 196 Hz tone, the same on every
+    // channel, written with JUCE's own writers.
+    void writeTone (const juce::File& file, int numChannels, double sampleRate, double seconds, int bits)
+    {
+        const auto length = (int) (seconds * sampleRate);
+        juce::AudioBuffer<float> buffer (numChannels, length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto t = i / sampleRate;
+            const auto sample = (float) (0.6 * std::exp (-2.0 * t) * std::sin (juce::MathConstants<double>::twoPi * 196.0 * t));
+
+            for (int channel = 0; channel < numChannels; ++channel)
+                buffer.setSample (channel, i, sample);
+        }
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, length));
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> openAudio (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        return std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (file));
+    }
+
+    // Every file in a folder, hidden ones included, with its contents: a failed render must leave this exactly as it was.
+    std::map<juce::String, juce::MemoryBlock> snapshotOf (const juce::File& folder)
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+        {
+            juce::MemoryBlock contents;
+
+            if (! entry.isDirectory())
+                entry.getFile().loadFileAsData (contents);
+
+            files[entry.getFile().getRelativePathFrom (folder)] = contents;
+        }
+
+        return files;
+    }
+}
+
+class RendererTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("brassling-render-test", "", false);
+        ASSERT_TRUE (folder.createDirectory());
+
+        writeTone (file ("guitar.wav"), 1, 48000.0, 0.5, 24);
+        writeTone (file ("three.wav"), 3, 48000.0, 0.1, 16);
+        writeTone (file ("existing.wav"), 1, 48000.0, 0.1, 16);
+        ASSERT_TRUE (file ("notes.txt").replaceWithText ("not audio\n"));
+        ASSERT_TRUE (file ("sub").createDirectory());
+        ASSERT_EQ (symlink (file ("guitar.wav").getFullPathName().toRawUTF8(), file ("link.wav").getFullPathName().toRawUTF8()), 0);
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    // "{dir}" in an argument stands for the test's folder.
+    juce::StringArray withPaths (std::initializer_list<const char*> arguments) const
+    {
+        juce::StringArray result;
+
+        for (const auto* argument : arguments)
+            result.add (juce::String (argument).replace ("{dir}", folder.getFullPathName()));
+
+        return result;
+    }
+
+    juce::File folder;
+};
+
+TEST_F (RendererTest, BadInputGivesOneErrorLineANonZeroExitAndNoFile)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<const char*> arguments;
+        const char* error;
+        int exitCode;
+    };
+
+    const Case cases[] = {
+        { "no arguments", {}, "expected an input file and an output file", 2 },
+        { "no output", { "{dir}/guitar.wav" }, "expected an input file and an output file", 2 },
+        { "unknown option", { "--speed", "2", "{dir}/guitar.wav", "{dir}/out.wav" }, "unknown option --speed", 2 },
+        { "--set without a value", { "--set", "mix", "{dir}/guitar.wav", "{dir}/out.wav" }, "--set needs ID=VALUE", 2 },
+        { "block size 0", { "--block-size", "0", "{dir}/guitar.wav", "{dir}/out.wav" }, "--block-size must lie between 1 and 8192", 2 },
+        { "block size too large", { "--block-size", "8193", "{dir}/guitar.wav", "{dir}/out.wav" }, "--block-size must lie between 1 and 8192", 2 },
+        { "block size not a number", { "--block-size", "-5", "{dir}/guitar.wav", "{dir}/out.wav" }, "--block-size needs a whole number", 2 },
+        { "20-bit output", { "--bits", "20", "{dir}/guitar.wav", "{dir}/out.wav" }, "--bits must be 16, 24 or 32", 2 },
+        { "missing input", { "{dir}/nothing.wav", "{dir}/out.wav" }, "input file does not exist", 1 },
+        { "input not audio", { "{dir}/notes.txt", "{dir}/out.wav" }, "cannot read the input as WAV, AIFF or FLAC", 1 },
+        { "input a folder", { "{dir}/sub", "{dir}/out.wav" }, "input is a folder", 1 },
+        { "three channels", { "{dir}/three.wav", "{dir}/out.wav" }, "the input has 3 channels; only mono or stereo", 1 },
+        { "output is the input", { "{dir}/guitar.wav", "{dir}/guitar.wav" }, "output is the same file as the input", 1 },
+        { "output is the input by another path", { "{dir}/guitar.wav", "{dir}/sub/../guitar.wav" }, "output is the same file as the input", 1 },
+        { "output is a link to the input", { "{dir}/guitar.wav", "{dir}/link.wav" }, "output is the same file as the input", 1 },
+        { "output is a folder", { "{dir}/guitar.wav", "{dir}/sub" }, "output is a folder", 1 },
+        { "output folder missing", { "{dir}/guitar.wav", "{dir}/none/out.wav" }, "output folder does not exist", 1 },
+        { "output format unknown", { "{dir}/guitar.wav", "{dir}/out.mp3" }, "output must end in .wav, .aif, .aiff or .flac", 1 },
+        { "32-bit FLAC", { "--bits", "32", "{dir}/guitar.wav", "{dir}/out.flac" }, "32-bit output is not possible as FLAC", 1 },
+        { "unknown parameter", { "--set", "tone=3", "{dir}/guitar.wav", "{dir}/out.wav" }, "unknown parameter \"tone\" (known: input, gate, brightness, mix, level, ensemble)", 1 },
+        { "parameter ID in the wrong case", { "--set", "Mix=50", "{dir}/guitar.wav", "{dir}/out.wav" }, "unknown parameter \"Mix\"", 1 },
+        { "mix above its range", { "--set", "mix=100.5", "{dir}/guitar.wav", "{dir}/out.wav" }, "value 100.5 for \"mix\" is outside its range 0 to 100", 1 },
+        { "gate below its range", { "--set", "gate=-81", "{dir}/guitar.wav", "{dir}/out.wav" }, "value -81 for \"gate\" is outside its range -80 to -20", 1 },
+        { "level not a number", { "--set", "level=loud", "{dir}/guitar.wav", "{dir}/out.wav" }, "value \"loud\" for \"level\" is not a number", 1 },
+        { "input not finite", { "--set", "input=inf", "{dir}/guitar.wav", "{dir}/out.wav" }, "value \"inf\" for \"input\" is not a number", 1 },
+        { "switch at 2", { "--set", "ensemble=2", "{dir}/guitar.wav", "{dir}/out.wav" }, "value \"2\" for \"ensemble\" is not a switch position", 1 },
+        { "bad setting spares an existing output", { "--set", "mix=-1", "{dir}/guitar.wav", "{dir}/existing.wav" }, "outside its range", 1 },
+        { "plug-in not a module", { "--plugin", "{dir}/notes.txt", "{dir}/guitar.wav", "{dir}/out.wav" }, "not a VST3 module", 1 },
+        { "plug-in missing", { "--plugin", "{dir}/none.vst3", "{dir}/guitar.wav", "{dir}/out.wav" }, "no VST3 module at", 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto before = snapshotOf (folder);
+        const auto run = runRenderer (withPaths (c.arguments));
+        const auto message = run.output.trimEnd();
+
+        EXPECT_EQ (run.exitCode, c.exitCode);
+        EXPECT_TRUE (message.startsWith ("brassling-render: error: ")) << message;
+        EXPECT_TRUE (message.contains (c.error)) << message;
+        EXPECT_FALSE (message.containsChar ('\n')) << message;
+        EXPECT_EQ (snapshotOf (folder), before);
+    }
+}
+
+TEST_F (RendererTest, RendersAtTheInputsRateAndChannelsWithTheTailAfterIt)
+{
+    writeTone (file ("stereo44.wav"), 2, 44100.0, 0.3, 16);
+
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<const char*> arguments;
+        const char* output;
+        double sampleRate;
+        int channels;
+        juce::int64 length;
+        int bits;
+        bool floatingPoint;
+    };
+
+    const Case cases[] = {
+        { "mono at 48000, defaults", { "{dir}/guitar.wav", "{dir}/out.wav" }, "out.wav", 48000.0, 1, 24000 + 24000, 24, false },
+        { "stereo at 44100 into FLAC", { "--set", "mix=50", "--set", "ensemble=on", "--block-size", "100", "--bits", "16",
+                                         "{dir}/stereo44.wav", "{dir}/out.flac" },
+          "out.flac", 44100.0, 2, 13230 + 22050, 16, false },
+        { "32-bit float, no tail", { "--bits", "32", "--no-tail", "--block-size", "8192", "{dir}/stereo44.wav", "{dir}/out32.wav" },
+          "out32.wav", 44100.0, 2, 13230, 32, true },
+        { "AIFF over an existing file", { "--set", "level=-12.5", "{dir}/guitar.wav", "{dir}/existing.aiff" },
+          "existing.aiff", 48000.0, 1, 48000, 24, false },
+    };
+
+    ASSERT_TRUE (file ("existing.aiff").replaceWithText ("an old render"));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto run = runRenderer (withPaths (c.arguments));
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        // One summary line: what was written, its peak and the speed.
+        const auto summary = run.output.trimEnd();
+        EXPECT_TRUE (summary.startsWith ("wrote " + file (c.output).getFullPathName() + ": ")) << summary;
+        EXPECT_TRUE (summary.contains ("dBFS")) << summary;
+        EXPECT_TRUE (summary.contains ("x real time")) << summary;
+        EXPECT_FALSE (summary.containsChar ('\n')) << summary;
+
+        const auto reader = openAudio (file (c.output));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, c.sampleRate);
+        EXPECT_EQ ((int) reader->numChannels, c.channels);
+        EXPECT_EQ (reader->lengthInSamples, c.length);
+        EXPECT_EQ ((int) reader->bitsPerSample, c.bits);
+        EXPECT_EQ (reader->usesFloatingPointData, c.floatingPoint);
+    }
+
+    // Nothing but the inputs and the renders: no temporary left over.
+    EXPECT_EQ (snapshotOf (folder).size(), 11u);
+}
+
+TEST_F (RendererTest, AtMixZeroTheRenderIsTheInputThenSilence)
+{
+    const auto run = runRenderer (withPaths ({ "--set", "mix=0", "--bits", "32", "{dir}/guitar.wav", "{dir}/dry.wav" }));
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto input = openAudio (file ("guitar.wav"));
+    const auto output = openAudio (file ("dry.wav"));
+    ASSERT_NE (input, nullptr);
+    ASSERT_NE (output, nullptr);
+
+    const auto inputLength = (int) input->lengthInSamples;
+    ASSERT_EQ (output->lengthInSamples, inputLength + 24000);
+
+    juce::AudioBuffer<float> dry (1, inputLength), rendered (1, (int) output->lengthInSamples);
+    ASSERT_TRUE (input->read (&dry, 0, inputLength, 0, true, false));
+    ASSERT_TRUE (output->read (&rendered, 0, rendered.getNumSamples(), 0, true, false));
+
+    // From the very first sample: the setting is in place before the
+    // plug-in starts, not ramped towards.
+    int differing = 0;
+
+    for (int i = 0; i < inputLength; ++i)
+        differing += rendered.getSample (0, i) != dry.getSample (0, i) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+    EXPECT_EQ (rendered.getMagnitude (0, inputLength, 24000), 0.0f);
+}
