@@ -342,6 +342,11 @@ void ReferenceEngine::processBlock (float* channel0, float* channel1, int numSam
         tracker.preFilterState1 = onePoleStep (tracker.preFilterState1, x, tracker.preFilterCoeff);
         tracker.preFilterState2 = onePoleStep (tracker.preFilterState2, tracker.preFilterState1, tracker.preFilterCoeff);
 
+        // Full-range samples of alternating sign can overflow a filter step
+        // even though each is finite; the filter then restarts from silence.
+        if (! std::isfinite (tracker.preFilterState2))
+            tracker.preFilterState1 = tracker.preFilterState2 = 0.0f;
+
         if (++tracker.decimationCount >= tracker.decimation)
             pushDecimatedSample (gateThreshold);
 
