@@ -10,9 +10,14 @@ namespace
 {
     using namespace Steinberg;
 
-    // The module's own factory, asked directly, as a host's scanner does.
+    // The module's own factory, asked directly, as a host's scanner does:
+    // open the library, enter the module, get the factory; and in reverse.
     struct ModuleFactory
     {
+        using EntryFunction = bool (PLUGIN_API*) (void*);
+        using ExitFunction = bool (PLUGIN_API*)();
+        using FactoryFunction = IPluginFactory* (PLUGIN_API*)();
+
         explicit ModuleFactory (const juce::File& bundle)
         {
             const auto library = bundle.getChildFile ("Contents/x86_64-linux")
@@ -22,9 +27,10 @@ namespace
             if (handle == nullptr)
                 return;
 
-            using GetFactory = IPluginFactory* (PLUGIN_API*)();
+            auto* enter = reinterpret_cast<EntryFunction> (dlsym (handle, "ModuleEntry"));
+            entered = enter != nullptr && enter (handle);
 
-            if (auto* getFactory = reinterpret_cast<GetFactory> (dlsym (handle, "GetPluginFactory")))
+            if (auto* getFactory = reinterpret_cast<FactoryFunction> (dlsym (handle, "GetPluginFactory")); entered && getFactory != nullptr)
                 factory = getFactory();
         }
 
@@ -33,11 +39,16 @@ namespace
             if (factory != nullptr)
                 factory->release();
 
+            if (entered)
+                if (auto* exit = reinterpret_cast<ExitFunction> (dlsym (handle, "ModuleExit")))
+                    exit();
+
             if (handle != nullptr)
                 dlclose (handle);
         }
 
         void* handle = nullptr;
+        bool entered = false;
         IPluginFactory* factory = nullptr;
     };
 
@@ -50,7 +61,9 @@ namespace
 TEST (HostIdentity, TheFactoryNamesTheVendorAndRegistersAnEffectAndItsController)
 {
     ModuleFactory module (juce::File (BRASSLING_VST3_PATH));
-    ASSERT_NE (module.factory, nullptr) << dlerror();
+    ASSERT_NE (module.handle, nullptr) << dlerror();
+    ASSERT_TRUE (module.entered);
+    ASSERT_NE (module.factory, nullptr);
 
     PFactoryInfo factoryInfo;
     ASSERT_EQ (module.factory->getFactoryInfo (&factoryInfo), kResultOk);

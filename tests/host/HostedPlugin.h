@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 // Each test gets a fresh instance of the built module, loaded through the
 // framework's VST3 hosting as a DAW loads it, and not yet activated.
 class HostedPluginTest : public ::testing::Test
