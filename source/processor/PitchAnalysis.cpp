@@ -1,10 +1,20 @@
 #include "PitchTracker.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // A YIN-style detection: difference function over a 256-sample window,
 // cumulative-mean normalisation, the first lag under an absolute threshold,
 // descent to its local minimum and a parabolic refinement.
+//
+// The detection's result is defined to the bit, so the speed here comes from
+// layout alone: eight lags of the difference function are summed side by side
+// in vector registers (each lag still in ascending j, each difference formed
+// in single precision and widened, squared and added in double), and lags are
+// only computed as far as the search actually reads them.
 
 namespace
 {
@@ -14,12 +24,119 @@ namespace
     constexpr double absoluteThreshold = 0.16;
     constexpr double smallestRunningSum = 1e-15;
     constexpr double smallestCurvature = 1e-12;
+
+    constexpr int lagsPerPass = 8;
+
+    // sums[0..7] = the window's sum of squared differences at lags firstLag..firstLag+7.
+    void sumEightLags (const float* frame, int firstLag, double* sums) noexcept
+    {
+        __m128d lags01 = _mm_setzero_pd();
+        __m128d lags23 = _mm_setzero_pd();
+        __m128d lags45 = _mm_setzero_pd();
+        __m128d lags67 = _mm_setzero_pd();
+        const float* const later = frame + firstLag;
+
+        for (int j = 0; j < PitchTracker::windowLength; ++j)
+        {
+            const __m128 now = _mm_set1_ps (frame[j]);
+            const __m128 delta0123 = _mm_sub_ps (now, _mm_loadu_ps (later + j));
+            const __m128 delta4567 = _mm_sub_ps (now, _mm_loadu_ps (later + j + 4));
+
+            const __m128d delta01 = _mm_cvtps_pd (delta0123);
+            const __m128d delta23 = _mm_cvtps_pd (_mm_movehl_ps (delta0123, delta0123));
+            const __m128d delta45 = _mm_cvtps_pd (delta4567);
+            const __m128d delta67 = _mm_cvtps_pd (_mm_movehl_ps (delta4567, delta4567));
+
+            lags01 = _mm_add_pd (lags01, _mm_mul_pd (delta01, delta01));
+            lags23 = _mm_add_pd (lags23, _mm_mul_pd (delta23, delta23));
+            lags45 = _mm_add_pd (lags45, _mm_mul_pd (delta45, delta45));
+            lags67 = _mm_add_pd (lags67, _mm_mul_pd (delta67, delta67));
+        }
+
+        _mm_storeu_pd (sums, lags01);
+        _mm_storeu_pd (sums + 2, lags23);
+        _mm_storeu_pd (sums + 4, lags45);
+        _mm_storeu_pd (sums + 6, lags67);
+    }
+
+    // One lag on its own, for lag ranges too short for a pass of eight.
+    double sumOneLag (const float* frame, int lag) noexcept
+    {
+        double sum = 0.0;
+        for (int j = 0; j < PitchTracker::windowLength; ++j)
+        {
+            const double delta = static_cast<double> (frame[j] - frame[j + lag]);
+            sum += delta * delta;
+        }
+        return sum;
+    }
+
+    // The normalised difference function, computed on demand in ascending lag
+    // order. Every value it hands out is the one the full lag-by-lag
+    // computation gives; lags the search never reaches are never summed.
+    class LazyDifference
+    {
+    public:
+        LazyDifference (const float* frameIn, double* differenceIn, int lastLagIn) noexcept
+            : frame (frameIn), difference (differenceIn), lastLag (lastLagIn)
+        {
+            difference[0] = 1.0;
+        }
+
+        // difference[lag] for 1 <= lag <= lastLag.
+        double at (int lag) noexcept
+        {
+            while (normalisedUpTo < lag)
+                extend();
+            return difference[lag];
+        }
+
+    private:
+        void extend() noexcept
+        {
+            int first = normalisedUpTo + 1;
+
+            if (lastLag >= lagsPerPass)
+            {
+                // A pass ending past the last lag would read beyond the frame,
+                // so the final pass starts early; it recomputes a few lags to
+                // exactly the values they already have.
+                first = std::min (first, lastLag - (lagsPerPass - 1));
+                sumEightLags (frame, first, sums + first);
+                summedUpTo = first + lagsPerPass - 1;
+            }
+            else
+            {
+                sums[first] = sumOneLag (frame, first);
+                summedUpTo = first;
+            }
+
+            for (int lag = normalisedUpTo + 1; lag <= summedUpTo; ++lag)
+            {
+                const double sum = sums[lag];
+                runningSum += sum;
+                difference[lag] = runningSum > smallestRunningSum ? (lag * sum) / runningSum : 1.0;
+            }
+
+            normalisedUpTo = summedUpTo;
+        }
+
+        const float* const frame;
+        double* const difference;
+        const int lastLag;
+        double sums[PitchTracker::differenceLength];
+        double runningSum = 0.0;
+        int summedUpTo = 0;
+        int normalisedUpTo = 0;
+    };
 }
 
 void PitchTracker::analyse() noexcept
 {
-    for (int i = 0; i < ringLength; ++i)
-        frame[i] = ring[(writePos + static_cast<std::uint64_t> (i)) % ringLength];
+    // The ring in time order, oldest first: two straight copies.
+    const auto oldest = static_cast<int> (writePos % static_cast<std::uint64_t> (ringLength));
+    std::memcpy (frame, ring + oldest, sizeof (float) * static_cast<size_t> (ringLength - oldest));
+    std::memcpy (frame + (ringLength - oldest), ring, sizeof (float) * static_cast<size_t> (oldest));
 
     double energy = 0.0;
     for (int i = 0; i < ringLength; ++i)
@@ -33,35 +150,22 @@ void PitchTracker::analyse() noexcept
     if (energy < silenceEnergy)
         return;
 
-    difference[0] = 1.0;
-    double runningSum = 0.0;
-
-    for (int lag = 1; lag <= maxLag + 1; ++lag)
-    {
-        double sum = 0.0;
-        for (int j = 0; j < windowLength; ++j)
-        {
-            const double delta = static_cast<double> (frame[j] - frame[j + lag]);
-            sum += delta * delta;
-        }
-
-        runningSum += sum;
-        difference[lag] = runningSum > smallestRunningSum ? (lag * sum) / runningSum : 1.0;
-    }
+    // The search reads lags up to maxLag + 1 at most.
+    LazyDifference normalised (frame, difference, maxLag + 1);
 
     int lag = minLag;
-    while (lag <= maxLag && ! (difference[lag] < absoluteThreshold))
+    while (lag <= maxLag && ! (normalised.at (lag) < absoluteThreshold))
         ++lag;
 
     if (lag > maxLag)
         return;
 
-    while (lag < maxLag && difference[lag + 1] < difference[lag])
+    while (lag < maxLag && normalised.at (lag + 1) < normalised.at (lag))
         ++lag;
 
-    const double a = difference[lag - 1];
-    const double b = difference[lag];
-    const double c = difference[lag + 1];
+    const double a = normalised.at (lag - 1);
+    const double b = normalised.at (lag);
+    const double c = normalised.at (lag + 1);
     const double curvature = (a - 2.0 * b) + c;
 
     double offset = 0.0;
