@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -9,7 +10,9 @@
 namespace
 {
 const juce::Colour background { 0xff18282b };
+const juce::Colour title { 0xffffdea2 };
 const juce::Colour brass { 0xffd6a650 };
+const juce::Colour footer { 0xffd2d8d1 };
 
 struct Box
 {
@@ -21,20 +24,34 @@ const Box statusStrip { 390, 103, 280, 25 };
 const Box iconArea { 560, 26, 110, 72 }; // bell, pipe, valves and loop with their edges
 Box captionBox (int i) { return { 25 + 132 * i, 235, 122, 23 }; }
 
-// True for a pixel of brass laid over the background at a good part of full
-// coverage: the icon, and the body of brass text. Title and footer text blend
-// towards other colours and never pass.
-bool carriesBrass (juce::Colour c)
+// True for a pixel of an ink laid over the background at a good part of full
+// coverage: filled shapes and the body of text drawn in that ink. The face's
+// inks blend towards the background along different lines, so a pixel of one
+// never passes for another.
+bool carries (juce::Colour pixel, juce::Colour ink)
 {
-    const auto coverage = (c.getRed() - background.getRed()) / float (brass.getRed() - background.getRed());
+    const int from[] = { background.getRed(), background.getGreen(), background.getBlue() };
+    const int to[] = { ink.getRed(), ink.getGreen(), ink.getBlue() };
+    const int actual[] = { pixel.getRed(), pixel.getGreen(), pixel.getBlue() };
+
+    int widest = 0;
+    for (int channel = 1; channel < 3; ++channel)
+        if (std::abs (to[channel] - from[channel]) > std::abs (to[widest] - from[widest]))
+            widest = channel;
+
+    const auto coverage = float (actual[widest] - from[widest]) / float (to[widest] - from[widest]);
 
     if (coverage < 0.3f || coverage > 1.02f)
         return false;
 
-    auto expected = [coverage] (int from, int to) { return from + coverage * float (to - from); };
-    return std::abs (c.getGreen() - expected (background.getGreen(), brass.getGreen())) <= 3.0f
-        && std::abs (c.getBlue() - expected (background.getBlue(), brass.getBlue())) <= 3.0f;
+    for (int channel = 0; channel < 3; ++channel)
+        if (std::abs (float (actual[channel]) - (from[channel] + coverage * float (to[channel] - from[channel]))) > 3.0f)
+            return false;
+
+    return true;
 }
+
+bool carriesBrass (juce::Colour pixel) { return carries (pixel, brass); }
 
 enum class WithChildren { no, yes };
 
@@ -126,7 +143,12 @@ TEST_F (EditorFace, TrumpetIsSolidBrassWhereItIsDrawnAndOpenWhereItIsNot)
         { "bell, top of the mouth", 662, 36, true },
         { "bell, bottom of the mouth", 662, 78, true },
         { "lead pipe between valves", 590, 57, true },
-        { "first valve above the pipe", 584, 48, true },
+        { "first valve above the pipe, left column", 582, 50, true },
+        { "first valve above the pipe, right column", 585, 50, true },
+        { "just left of the first valve", 581, 50, false },
+        { "just right of the first valve", 586, 50, false },
+        { "third valve above the pipe, left column", 608, 50, true },
+        { "just right of the third valve", 612, 50, false },
         { "second valve above the pipe", 597, 48, true },
         { "third valve below the pipe", 610, 70, true },
         { "tubing loop, left side", 565, 75, true },
@@ -151,27 +173,46 @@ TEST_F (EditorFace, TrumpetIsSolidBrassWhereItIsDrawnAndOpenWhereItIsNot)
     }
 }
 
-TEST_F (EditorFace, BrassAppearsOnlyInTheIconTheCaptionsAndTheStatusStrip)
+TEST_F (EditorFace, EachInkAppearsOnlyWhereItsPartsOfTheFaceAre)
 {
+    struct Ink
+    {
+        const char* name;
+        juce::Colour colour;
+        std::vector<Box> areas;
+    };
+
+    const Ink inks[] = {
+        { "title", title, { { 26, 16, 470, 42 }, { 28, 61, 500, 25 } } },
+        { "brass", brass, { iconArea, statusStrip, captionBox (0), captionBox (1), captionBox (2), captionBox (3), captionBox (4) } },
+        { "footer", footer, { { 26, 268, 650, 20 } } },
+    };
+
     for (const float hz : { 0.0f, 440.0f })
     {
-        SCOPED_TRACE (hz);
         const auto image = faceAt (hz);
-        int strayPixels = 0;
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-            {
-                bool allowed = iconArea.contains (x, y) || statusStrip.contains (x, y);
+        for (const auto& ink : inks)
+        {
+            SCOPED_TRACE (juce::String (ink.name) + " at " + juce::String (hz) + " Hz");
+            int inside = 0, stray = 0, solid = 0;
 
-                for (int i = 0; i < 5; ++i)
-                    allowed = allowed || captionBox (i).contains (x, y);
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                {
+                    if (! carries (image.getPixelAt (x, y), ink.colour))
+                        continue;
 
-                if (! allowed && carriesBrass (image.getPixelAt (x, y)))
-                    ++strayPixels;
-            }
+                    const auto allowed = std::any_of (ink.areas.begin(), ink.areas.end(),
+                                                      [x, y] (const Box& b) { return b.contains (x, y); });
+                    ++(allowed ? inside : stray);
+                    solid += image.getPixelAt (x, y) == ink.colour ? 1 : 0;
+                }
 
-        EXPECT_EQ (strayPixels, 0);
+            EXPECT_GT (inside, 100);
+            EXPECT_EQ (stray, 0);
+            EXPECT_GT (solid, 0) << "fully covered pixels show the ink itself";
+        }
     }
 }
 

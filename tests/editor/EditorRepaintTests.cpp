@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include <cmath>
+
 // The window on a real desktop under the display server: which areas the
 // framework is asked to paint while nothing but the pitch changes.
 
@@ -35,9 +37,10 @@ TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! editor.clips.empty(); }, 5000)) << "the window was never painted";
     EXPECT_EQ (editor.clips.front(), editor.getLocalBounds()) << "a newly shown window is painted whole";
 
-    // Let the first exposure settle, then watch one second of a changing pitch.
+    // Let the first exposure settle, then watch a second of a changing pitch.
     pumpMessages (300);
     editor.clips.clear();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
 
     for (int step = 0; step < 20; ++step)
     {
@@ -45,6 +48,7 @@ TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
         pumpMessages (50);
     }
 
+    const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
     const juce::Rectangle<int> statusStrip (390, 103, 280, 25);
     int elsewhere = 0;
 
@@ -53,9 +57,11 @@ TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
 
     EXPECT_EQ (elsewhere, 0) << "paints outside the status strip while only the pitch changed";
 
-    // 66 ms ticks give 15 paints a second; allow for a loaded machine.
-    EXPECT_GE (editor.clips.size(), 9u);
-    EXPECT_LE (editor.clips.size(), 16u);
+    // One paint per 66 ms tick at most; a loaded machine may drop some.
+    const auto ticks = elapsed / 66.0;
+    const auto paints = (double) editor.clips.size();
+    EXPECT_LE (paints, std::ceil (ticks) + 1.0) << "over " << elapsed << " ms";
+    EXPECT_GE (paints, ticks / 2.0) << "over " << elapsed << " ms";
 
     editor.removeFromDesktop();
 }
