@@ -1,0 +1,51 @@
+# Optional sanitizer builds of the whole tree.
+#
+# BRASSLING_SANITIZE names the sanitizers every target is compiled and linked
+# with: the plug-in's shared code, the VST3 module, the hosting library, the
+# tests and the tools. Typical values: "address,undefined" or "thread". Empty
+# (the default) is the ordinary build.
+#
+# BRASSLING_FUZZ adds coverage instrumentation for libFuzzer to everything and
+# builds the state fuzzer in tests/fuzz. Both need clang.
+
+set (BRASSLING_SANITIZE "" CACHE STRING "Sanitizers for the whole build, e.g. address,undefined or thread; empty for none")
+option (BRASSLING_FUZZ "Build the libFuzzer state fuzzer (clang only)" OFF)
+
+set (brassling_sanitizers "${BRASSLING_SANITIZE}")
+
+if (BRASSLING_FUZZ)
+    if (brassling_sanitizers)
+        string (APPEND brassling_sanitizers ",fuzzer-no-link")
+    else ()
+        set (brassling_sanitizers "fuzzer-no-link")
+    endif ()
+endif ()
+
+if (brassling_sanitizers)
+    if (NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message (FATAL_ERROR "BRASSLING_SANITIZE and BRASSLING_FUZZ need clang (e.g. -DCMAKE_CXX_COMPILER=clang++-14)")
+    endif ()
+
+    message (STATUS "Sanitizers: ${brassling_sanitizers}")
+
+    # Any report ends the process, so a test that provokes one fails.
+    add_compile_options (-fsanitize=${brassling_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options (-fsanitize=${brassling_sanitizers})
+
+    # The framework's assertions and its leak counter are compiled in, even in
+    # an optimised build: a failed assertion prints "JUCE Assertion failure in
+    # <file>:<line>" and the run script treats that as a failure.
+    add_compile_definitions (JUCE_LOG_ASSERTIONS=1 JUCE_CHECK_MEMORY_LEAKS=1)
+
+    # The VST3 module is linked with --no-undefined, but a sanitized shared
+    # module takes the sanitizer runtime from the executable that loads it.
+    # Once the top-level file has made the module, let its link leave those
+    # symbols to the loader.
+    function (_brassling_let_module_use_host_runtime)
+        if (TARGET BrasslingGuitar_VST3)
+            target_link_options (BrasslingGuitar_VST3 PRIVATE "LINKER:-z,undefs")
+        endif ()
+    endfunction ()
+
+    cmake_language (DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brassling_let_module_use_host_runtime)
+endif ()
