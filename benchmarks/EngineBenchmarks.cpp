@@ -129,6 +129,30 @@ namespace
         state.counters["hz"] = tracker.detectedHz;
     }
 
+    // ---- the voice bank alone --------------------------------------------------
+
+    // One call per sample at full envelope with the ensemble on, the pitch
+    // gliding a little all the time as it does while a note is tracked.
+    void benchmarkRenderVoices (benchmark::State& state, double sampleRate)
+    {
+        BrasslingGuitar processor;
+        processor.prepareToPlay (sampleRate, 512);
+        juce::ScopedNoDenormals noDenormals;
+
+        double pitchHz = 220.0;
+        float sum = 0.0f;
+
+        for (auto _ : state)
+        {
+            pitchHz += 1e-6;
+            const auto voices = processor.renderVoices (pitchHz, 0.9f, 0.65f, 1.0f);
+            sum += voices.left;
+        }
+
+        benchmark::DoNotOptimize (sum);
+        state.counters["rtf"] = benchmark::Counter (static_cast<double> (state.iterations()) / sampleRate, benchmark::Counter::kIsRate);
+    }
+
     std::string rateName (double sampleRate)
     {
         return std::to_string (static_cast<int> (sampleRate)) + "Hz";
@@ -154,6 +178,10 @@ namespace
                 benchmark::RegisterBenchmark (name.c_str(), benchmarkAnalyse, AnalysisCase { rate, hz })
                     ->Unit (benchmark::kMicrosecond);
             }
+
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            benchmark::RegisterBenchmark (("renderVoices/" + rateName (rate)).c_str(), benchmarkRenderVoices, rate)
+                ->Unit (benchmark::kNanosecond);
 
         return 0;
     }

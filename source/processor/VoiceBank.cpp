@@ -84,6 +84,103 @@ namespace
         sum += _mm_cvtss_f32 (_mm_shuffle_ps (terms, terms, _MM_SHUFFLE (1, 1, 1, 1)));
         return sum;
     }
+
+    // The running state of the three voices' harmonic sums.
+    struct HarmonicSums
+    {
+        // Voices 0 and 1, lane by lane.
+        __m128d hz01, ratio01, s01, c01;
+        // Voice 2 on its own.
+        double hz2, ratio2, s2, c2;
+        const double* weight0;
+        const double* weight1;
+        const double* weight2;
+        FadeBand band;
+    };
+
+    struct VoiceSums
+    {
+        float voice0, voice1, voice2;
+    };
+
+    // The 24 harmonics of all three voices. Unfaded is for when every
+    // harmonic of every voice lies below the fade band: each fade is then
+    // exactly 1, and multiplying by it changes nothing.
+    template <bool faded>
+    VoiceSums sumHarmonics (const HarmonicSums& in) noexcept
+    {
+        __m128d amplitude01 = in.ratio01;
+        __m128d sinL01 = in.s01;
+        __m128d cosL01 = in.c01;
+        __m128 sum01 = _mm_setzero_ps();
+
+        double amplitude2 = in.ratio2;
+        double sinL2 = in.s2;
+        double cosL2 = in.c2;
+        float sum2 = 0.0f;
+
+        const auto advance = [&]
+        {
+            amplitude01 = _mm_mul_pd (amplitude01, in.ratio01);
+            const __m128d sinNext = _mm_add_pd (_mm_mul_pd (sinL01, in.c01), _mm_mul_pd (cosL01, in.s01));
+            const __m128d cosNext = _mm_sub_pd (_mm_mul_pd (cosL01, in.c01), _mm_mul_pd (sinL01, in.s01));
+            sinL01 = sinNext;
+            cosL01 = cosNext;
+
+            amplitude2 *= in.ratio2;
+            const double sinNext2 = sinL2 * in.c2 + cosL2 * in.s2;
+            const double cosNext2 = cosL2 * in.c2 - sinL2 * in.s2;
+            sinL2 = sinNext2;
+            cosL2 = cosNext2;
+        };
+
+        // amplitude x weight x fade x sin, multiplied in that order.
+        const auto numerator01 = [&] (int harmonic)
+        {
+            const __m128d weighted = _mm_mul_pd (amplitude01, _mm_set_pd (in.weight1[harmonic - 1], in.weight0[harmonic - 1]));
+
+            if constexpr (faded)
+                return _mm_mul_pd (_mm_mul_pd (weighted, nyquistFade (in.band, _mm_mul_pd (_mm_set1_pd (harmonic), in.hz01))), sinL01);
+            else
+                return _mm_mul_pd (weighted, sinL01);
+        };
+
+        const auto numerator2 = [&] (int harmonic)
+        {
+            const double weighted = amplitude2 * in.weight2[harmonic - 1];
+
+            if constexpr (faded)
+                return weighted * _mm_cvtsd_f64 (nyquistFade (in.band, _mm_set1_pd (harmonic * in.hz2))) * sinL2;
+            else
+                return weighted * sinL2;
+        };
+
+#pragma GCC unroll 1
+        for (int harmonic = 1; harmonic <= BrasslingGuitar::numHarmonics; harmonic += 2)
+        {
+            const int next = harmonic + 1;
+
+            const __m128d lower01 = numerator01 (harmonic);
+            const double lower2 = numerator2 (harmonic);
+            advance();
+
+            const __m128d upper01 = numerator01 (next);
+            const double upper2 = numerator2 (next);
+
+            if (next < BrasslingGuitar::numHarmonics)
+                advance();
+
+            const __m128d lowerTerms01 = divideByHarmonics (lower01, harmonic, harmonic);
+            const __m128d upperTerms01 = divideByHarmonics (upper01, next, next);
+            const __m128d terms2 = divideByHarmonics (_mm_set_pd (upper2, lower2), harmonic, next);
+
+            sum01 = _mm_add_ps (sum01, _mm_cvtpd_ps (lowerTerms01));
+            sum01 = _mm_add_ps (sum01, _mm_cvtpd_ps (upperTerms01));
+            sum2 = addInOrder (sum2, _mm_cvtpd_ps (terms2));
+        }
+
+        return { _mm_cvtss_f32 (sum01), _mm_cvtss_f32 (_mm_shuffle_ps (sum01, sum01, _MM_SHUFFLE (1, 1, 1, 1))), sum2 };
+    }
 }
 
 BrasslingGuitar::StereoSample BrasslingGuitar::renderVoices (double pitchHz, float envelopeNow,
@@ -97,8 +194,7 @@ BrasslingGuitar::StereoSample BrasslingGuitar::renderVoices (double pitchHz, flo
     double sin1[numVoices];
     double cos1[numVoices];
 
-    // The library calls first, so that the harmonic loop below runs with no
-    // call in it.
+    // The library calls first, so that the harmonic sums run with no call in them.
     for (int voice = 0; voice < numVoices; ++voice)
     {
         voiceHz[voice] = pitchHz * ensembleDetune[voice];
@@ -109,97 +205,23 @@ BrasslingGuitar::StereoSample BrasslingGuitar::renderVoices (double pitchHz, flo
         cos1[voice] = std::cos (theta);
     }
 
-    const FadeBand band { _mm_set1_pd (fadeEndPerRate * currentSampleRate), _mm_set1_pd (fadeWidthPerRate * currentSampleRate) };
+    const double fadeEnd = fadeEndPerRate * currentSampleRate;
+    const double fadeWidth = fadeWidthPerRate * currentSampleRate;
 
-    // Voices 0 and 1, lane by lane.
-    const __m128d hz01 = _mm_set_pd (voiceHz[1], voiceHz[0]);
-    const __m128d ratio01 = _mm_set_pd (ratio[1], ratio[0]);
-    const __m128d s01 = _mm_set_pd (sin1[1], sin1[0]);
-    const __m128d c01 = _mm_set_pd (cos1[1], cos1[0]);
-    __m128d amplitude01 = ratio01;
-    __m128d sinL01 = s01;
-    __m128d cosL01 = c01;
-    __m128 sum01 = _mm_setzero_ps();
+    const HarmonicSums in { _mm_set_pd (voiceHz[1], voiceHz[0]), _mm_set_pd (ratio[1], ratio[0]),
+                            _mm_set_pd (sin1[1], sin1[0]), _mm_set_pd (cos1[1], cos1[0]),
+                            voiceHz[2], ratio[2], sin1[2], cos1[2],
+                            formantWeight[0], formantWeight[1], formantWeight[2],
+                            { _mm_set1_pd (fadeEnd), _mm_set1_pd (fadeWidth) } };
 
-    // Voice 2 on its own, two harmonics per division.
-    const double hz2 = voiceHz[2];
-    const double ratio2 = ratio[2];
-    const double s2 = sin1[2];
-    const double c2 = cos1[2];
-    double amplitude2 = ratio2;
-    double sinL2 = s2;
-    double cosL2 = c2;
-    float sum2 = 0.0f;
+    // The fade numerator falls with the harmonic number, so when the top
+    // harmonic of every voice is below the fade band, all of them are.
+    bool belowFadeBand = true;
+    for (int voice = 0; voice < numVoices; ++voice)
+        belowFadeBand = belowFadeBand && fadeEnd - numHarmonics * voiceHz[voice] >= fadeWidth;
 
-    const double* const weight0 = formantWeight[0];
-    const double* const weight1 = formantWeight[1];
-    const double* const weight2 = formantWeight[2];
-
-    const auto advance01 = [&]
-    {
-        amplitude01 = _mm_mul_pd (amplitude01, ratio01);
-        const __m128d sinNext = _mm_add_pd (_mm_mul_pd (sinL01, c01), _mm_mul_pd (cosL01, s01));
-        const __m128d cosNext = _mm_sub_pd (_mm_mul_pd (cosL01, c01), _mm_mul_pd (sinL01, s01));
-        sinL01 = sinNext;
-        cosL01 = cosNext;
-    };
-
-    const auto advance2 = [&]
-    {
-        amplitude2 *= ratio2;
-        const double sinNext = sinL2 * c2 + cosL2 * s2;
-        const double cosNext = cosL2 * c2 - sinL2 * s2;
-        sinL2 = sinNext;
-        cosL2 = cosNext;
-    };
-
-    // amplitude x weight x fade x sin, multiplied in that order.
-    const auto numerator01 = [&] (int harmonic)
-    {
-        const __m128d harmonicHz = _mm_mul_pd (_mm_set1_pd (harmonic), hz01);
-        const __m128d weight = _mm_set_pd (weight1[harmonic - 1], weight0[harmonic - 1]);
-        const __m128d fade = nyquistFade (band, harmonicHz);
-        return _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (amplitude01, weight), fade), sinL01);
-    };
-
-    const auto numerator2 = [&] (int harmonic)
-    {
-        const __m128d harmonicHz = _mm_set1_pd (harmonic * hz2);
-        const double fade = _mm_cvtsd_f64 (nyquistFade (band, harmonicHz));
-        return amplitude2 * weight2[harmonic - 1] * fade * sinL2;
-    };
-
-#pragma GCC unroll 12
-    for (int harmonic = 1; harmonic <= numHarmonics; harmonic += 2)
-    {
-        const int next = harmonic + 1;
-
-        const __m128d lower01 = numerator01 (harmonic);
-        const double lower2 = numerator2 (harmonic);
-        advance01();
-        advance2();
-
-        const __m128d upper01 = numerator01 (next);
-        const double upper2 = numerator2 (next);
-
-        if (next < numHarmonics)
-        {
-            advance01();
-            advance2();
-        }
-
-        const __m128d lowerTerms01 = divideByHarmonics (lower01, harmonic, harmonic);
-        const __m128d upperTerms01 = divideByHarmonics (upper01, next, next);
-        const __m128d terms2 = divideByHarmonics (_mm_set_pd (upper2, lower2), harmonic, next);
-
-        sum01 = _mm_add_ps (sum01, _mm_cvtpd_ps (lowerTerms01));
-        sum01 = _mm_add_ps (sum01, _mm_cvtpd_ps (upperTerms01));
-        sum2 = addInOrder (sum2, _mm_cvtpd_ps (terms2));
-    }
-
-    const float voiceSum[numVoices] = { _mm_cvtss_f32 (sum01),
-                                        _mm_cvtss_f32 (_mm_shuffle_ps (sum01, sum01, _MM_SHUFFLE (1, 1, 1, 1))),
-                                        sum2 };
+    const auto sums = belowFadeBand ? sumHarmonics<false> (in) : sumHarmonics<true> (in);
+    const float voiceSum[numVoices] = { sums.voice0, sums.voice1, sums.voice2 };
 
     StereoSample out { 0.0f, 0.0f };
 
