@@ -1,0 +1,282 @@
+#include "TurtleGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+
+// What an LV2 host learns about the plug-in from the bundle's data files,
+// which the build writes by loading the built module: identity, audio and
+// control ports, and the six parameters.
+
+namespace
+{
+namespace fs = std::filesystem;
+
+const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
+
+const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
+const std::string rdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+const std::string rdfs = "http://www.w3.org/2000/01/rdf-schema#";
+const std::string doap = "http://usefulinc.com/ns/doap#";
+const std::string foaf = "http://xmlns.com/foaf/0.1/";
+const std::string atom = "http://lv2plug.in/ns/ext/atom#";
+const std::string patch = "http://lv2plug.in/ns/ext/patch#";
+const std::string pg = "http://lv2plug.in/ns/ext/port-groups#";
+const std::string ui = "http://lv2plug.in/ns/extensions/ui#";
+const std::string midi = "http://lv2plug.in/ns/ext/midi#";
+const std::string timeNs = "http://lv2plug.in/ns/ext/time#";
+
+const auto plugin = TurtleNode::iri (pluginUri);
+
+std::string readFile (const fs::path& path)
+{
+    std::ifstream stream (path, std::ios::binary);
+    std::stringstream contents;
+    contents << stream.rdbuf();
+    return contents.str();
+}
+
+// Relative IRIs in the manifest name files in the bundle, percent-escaped.
+fs::path fileInBundle (const std::string& relativeIri)
+{
+    std::string name;
+
+    for (size_t i = 0; i < relativeIri.size(); ++i)
+    {
+        if (relativeIri[i] == '%' && i + 2 < relativeIri.size())
+        {
+            name += static_cast<char> (std::stoi (relativeIri.substr (i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+        else
+        {
+            name += relativeIri[i];
+        }
+    }
+
+    return fs::path (BRASSLING_LV2_BUNDLE) / name;
+}
+
+std::set<std::string> texts (const std::vector<TurtleNode>& nodes)
+{
+    std::set<std::string> result;
+
+    for (const auto& node : nodes)
+        result.insert (node.text);
+
+    return result;
+}
+
+class Lv2Bundle : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        manifest = TurtleGraph::parse (readFile (fs::path (BRASSLING_LV2_BUNDLE) / "manifest.ttl"));
+        dsp = TurtleGraph::parse (readFile (fs::path (BRASSLING_LV2_BUNDLE) / "dsp.ttl"));
+    }
+
+    // The one object of a property that must be stated exactly once.
+    static TurtleNode only (const TurtleGraph& graph, const TurtleNode& subject, const std::string& predicate)
+    {
+        const auto found = graph.objects (subject, predicate);
+
+        if (found.size() != 1)
+        {
+            ADD_FAILURE() << subject.text << " has " << found.size() << " values for " << predicate;
+            return {};
+        }
+
+        return found.front();
+    }
+
+    static double number (const TurtleGraph& graph, const TurtleNode& subject, const std::string& predicate)
+    {
+        const auto node = only (graph, subject, predicate);
+        EXPECT_EQ (node.kind, TurtleNode::Kind::number) << predicate << " of " << subject.text;
+        return node.kind == TurtleNode::Kind::number ? std::stod (node.text) : 0.0;
+    }
+
+    inline static TurtleGraph manifest;
+    inline static TurtleGraph dsp;
+};
+} // namespace
+
+TEST_F (Lv2Bundle, ManifestDeclaresThePluginItsBinaryAndItsWindow)
+{
+    EXPECT_EQ (manifest.subjects (rdf + "type", TurtleNode::iri (lv2 + "Plugin")), std::vector<TurtleNode> { plugin });
+
+    const auto binary = only (manifest, plugin, lv2 + "binary");
+    EXPECT_TRUE (fs::is_regular_file (fileInBundle (binary.text))) << binary.text;
+    EXPECT_TRUE (fs::is_regular_file (fileInBundle (only (manifest, plugin, rdfs + "seeAlso").text)));
+
+    // The editor, as an X11 window from the same binary.
+    const auto window = only (dsp, plugin, ui + "ui");
+    EXPECT_EQ (only (manifest, window, rdf + "type").text, ui + "X11UI");
+    EXPECT_EQ (only (manifest, window, lv2 + "binary"), binary);
+    EXPECT_TRUE (fs::is_regular_file (fileInBundle (only (manifest, window, rdfs + "seeAlso").text)));
+
+    // The single program, offered as a preset with its empty name.
+    const auto presets = manifest.subjects (lv2 + "appliesTo", plugin);
+    ASSERT_EQ (presets.size(), 1u);
+    EXPECT_EQ (only (manifest, presets.front(), rdfs + "label").text, "");
+}
+
+TEST_F (Lv2Bundle, IdentityIsTheSameAsInEveryOtherFormat)
+{
+    EXPECT_EQ (texts (dsp.objects (plugin, rdf + "type")), std::set<std::string> { lv2 + "Plugin" })
+        << "an effect, not an instrument";
+    EXPECT_EQ (only (dsp, plugin, doap + "name").text, "Brassling Guitar");
+
+    const auto maintainer = only (dsp, plugin, doap + "maintainer");
+    EXPECT_EQ (only (dsp, maintainer, foaf + "name").text, "VORQ");
+
+    const auto release = only (dsp, plugin, doap + "release");
+    EXPECT_EQ (only (dsp, release, doap + "revision").text, "1.0.0");
+
+    // LV2 carries the minor and micro parts of 1.0.0; the major one is the URI's.
+    EXPECT_EQ (number (dsp, plugin, lv2 + "minorVersion"), 0.0);
+    EXPECT_EQ (number (dsp, plugin, lv2 + "microVersion"), 0.0);
+
+    EXPECT_TRUE (texts (dsp.objects (plugin, lv2 + "optionalFeature")).count (lv2 + "hardRTCapable"));
+}
+
+TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
+{
+    struct ExpectedPort
+    {
+        int index;
+        const char* symbol;
+        const char* name;
+        std::set<std::string> types;
+        std::string designation;
+    };
+
+    const std::set<std::string> audioIn { lv2 + "InputPort", lv2 + "AudioPort" };
+    const std::set<std::string> audioOut { lv2 + "OutputPort", lv2 + "AudioPort" };
+    const std::set<std::string> controlIn { lv2 + "InputPort", lv2 + "ControlPort" };
+
+    const ExpectedPort expected[] = {
+        { 0, "audio_in_1", "Audio In 1", audioIn, pg + "left" },
+        { 1, "audio_in_2", "Audio In 2", audioIn, pg + "right" },
+        { 2, "audio_out_1", "Audio Out 1", audioOut, pg + "left" },
+        { 3, "audio_out_2", "Audio Out 2", audioOut, pg + "right" },
+        { 4, "in", "In", { lv2 + "InputPort", atom + "AtomPort" }, lv2 + "control" },
+        { 5, "out", "Out", { lv2 + "OutputPort", atom + "AtomPort" }, lv2 + "control" },
+        { 6, "latency", "Latency", { lv2 + "OutputPort", lv2 + "ControlPort" }, lv2 + "latency" },
+        { 7, "freeWheeling", "Free Wheeling", controlIn, lv2 + "freeWheeling" },
+        { 8, "enabled", "Enabled", controlIn, lv2 + "enabled" },
+    };
+
+    const auto ports = dsp.objects (plugin, lv2 + "port");
+    ASSERT_EQ (ports.size(), std::size (expected));
+
+    std::map<int, TurtleNode> portsByIndex;
+
+    for (const auto& port : ports)
+        portsByIndex[(int) number (dsp, port, lv2 + "index")] = port;
+
+    for (const auto& want : expected)
+    {
+        SCOPED_TRACE (want.symbol);
+        ASSERT_EQ (portsByIndex.count (want.index), 1u);
+        const auto& port = portsByIndex[want.index];
+
+        EXPECT_EQ (only (dsp, port, lv2 + "symbol").text, want.symbol);
+        EXPECT_EQ (only (dsp, port, lv2 + "name").text, want.name);
+        EXPECT_EQ (texts (dsp.objects (port, rdf + "type")), want.types);
+        EXPECT_EQ (only (dsp, port, lv2 + "designation").text, want.designation);
+    }
+
+    // The audio ports belong to the plug-in's two buses, under their names.
+    const auto guitar = only (dsp, plugin, pg + "mainInput");
+    const auto output = only (dsp, plugin, pg + "mainOutput");
+    EXPECT_EQ (only (dsp, guitar, lv2 + "name").text, "Guitar");
+    EXPECT_EQ (only (dsp, output, lv2 + "name").text, "Output");
+
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ (only (dsp, portsByIndex[index], pg + "group"), index < 2 ? guitar : output) << index;
+
+    // No MIDI in either direction: the event ports carry parameter messages only.
+    EXPECT_EQ (texts (dsp.objects (portsByIndex[4], atom + "supports")),
+               (std::set<std::string> { patch + "Message", timeNs + "Position" }));
+    EXPECT_EQ (texts (dsp.objects (portsByIndex[5], atom + "supports")), std::set<std::string> { patch + "Message" });
+
+    // "enabled" is the host's bypass switch; it starts switched on (processing).
+    const auto& enabled = portsByIndex[8];
+    EXPECT_EQ (number (dsp, enabled, lv2 + "default"), 1.0);
+    EXPECT_EQ (number (dsp, enabled, lv2 + "minimum"), 0.0);
+    EXPECT_EQ (number (dsp, enabled, lv2 + "maximum"), 1.0);
+    EXPECT_TRUE (texts (dsp.objects (enabled, lv2 + "portProperty")).count (lv2 + "toggled"));
+
+    EXPECT_TRUE (texts (dsp.objects (portsByIndex[6], lv2 + "portProperty")).count (lv2 + "reportsLatency"));
+}
+
+TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
+{
+    struct ExpectedParameter
+    {
+        const char* id;
+        const char* label;
+        double minimum, maximum, defaultValue;
+        bool isSwitch;
+    };
+
+    const ExpectedParameter expected[] = {
+        { "input", "Input (dB)", -12.0, 30.0, 6.0, false },
+        { "gate", "Gate (dB)", -80.0, -20.0, -55.0, false },
+        { "brightness", "Brilliance", 0.0, 1.0, 0.65, false },
+        { "mix", "Mix (%)", 0.0, 100.0, 100.0, false },
+        { "level", "Level (dB)", -36.0, 6.0, -6.0, false },
+        { "ensemble", "Trumpet ensemble", 0.0, 1.0, 0.0, true },
+    };
+
+    std::set<std::string> expectedIris;
+
+    for (const auto& want : expected)
+    {
+        SCOPED_TRACE (want.id);
+
+        // Hosts store parameters under these IRIs, made from the parameter IDs.
+        const auto parameter = TurtleNode::iri (pluginUri + ":" + want.id);
+        expectedIris.insert (parameter.text);
+
+        EXPECT_EQ (texts (dsp.objects (parameter, rdf + "type")), std::set<std::string> { lv2 + "Parameter" });
+        EXPECT_EQ (only (dsp, parameter, rdfs + "label").text, want.label);
+        EXPECT_EQ (only (dsp, parameter, rdfs + "range").text, atom + "Float");
+        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "minimum"), (float) want.minimum);
+        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "maximum"), (float) want.maximum);
+        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "default"), (float) want.defaultValue);
+
+        const auto properties = texts (dsp.objects (parameter, lv2 + "portProperty"));
+        const auto scalePoints = dsp.objects (parameter, lv2 + "scalePoint");
+
+        if (! want.isSwitch)
+        {
+            // A knob, not a list of 0.01 steps to pick from.
+            EXPECT_TRUE (properties.empty());
+            EXPECT_TRUE (scalePoints.empty());
+            continue;
+        }
+
+        EXPECT_EQ (properties, (std::set<std::string> { lv2 + "toggled", lv2 + "enumeration" }));
+        ASSERT_EQ (scalePoints.size(), 2u);
+
+        std::map<std::string, double> valueByLabel;
+
+        for (const auto& point : scalePoints)
+            valueByLabel[only (dsp, point, rdfs + "label").text] = number (dsp, point, rdf + "value");
+
+        EXPECT_EQ (valueByLabel, (std::map<std::string, double> { { "Off", 0.0 }, { "On", 1.0 } }));
+    }
+
+    // All six, and nothing else: bypass is the "enabled" port, not a parameter.
+    EXPECT_EQ (texts (dsp.objects (plugin, patch + "writable")), expectedIris);
+    EXPECT_EQ (texts (dsp.objects (plugin, patch + "readable")), expectedIris);
+    EXPECT_EQ (dsp.subjects (rdf + "type", TurtleNode::iri (lv2 + "Parameter")).size(), std::size (expected));
+}
