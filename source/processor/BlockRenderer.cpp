@@ -1,11 +1,15 @@
 #include "BrasslingGuitar.h"
 #include "SmootherTarget.h"
+#include "VoiceBankLanes.h"
 
 #include <cmath>
+#include <limits>
 
 // The per-sample renderer: ramps, input gain, level follower, analysis feed,
 // pitch acceptance, hold, note envelope, glide, voices, drive, saturation and
-// the dry/wet blend, in place in the host's buffer.
+// the dry/wet blend, in place in the host's buffer. The voices of two
+// consecutive samples are rendered together once both samples' control
+// values are known; nothing else changes order.
 
 namespace
 {
@@ -25,6 +29,38 @@ namespace
     {
         return state + (target - state) * coefficient;
     }
+
+    // A decibel value turned into a gain, converted again only when the value
+    // moves: while its smoother is not ramping the gain is the same to the bit.
+    class DecibelGain
+    {
+    public:
+        float operator() (float decibels) noexcept
+        {
+            if (! (decibels == lastDecibels))
+            {
+                lastDecibels = decibels;
+                gain = decibelsToGain (decibels);
+            }
+            return gain;
+        }
+
+    private:
+        float lastDecibels = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+    };
+
+    // A sample whose control values are known and whose voices are yet to be
+    // rendered: the voices run two samples at a time.
+    struct PendingSample
+    {
+        VoiceBankFrame voices;
+        int index;
+        float dryL;
+        float dryR;
+        float drive;
+        float mixFraction;
+    };
 }
 
 void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -48,13 +84,52 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     float* const channel1 = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
     const float* const rightDry = (getTotalNumInputChannels() > 1 && channel1 != nullptr) ? channel1 : channel0;
 
+    DecibelGain inputGainOf;
+    DecibelGain gateThresholdOf;
+    DecibelGain levelGainOf;
+
+    PendingSample pending[2];
+    int numPending = 0;
+
+    const auto writeSample = [&] (const PendingSample& sample, StereoSample voices)
+    {
+        const float wetL = std::tanh (sample.drive * voices.left);
+        const float wetR = std::tanh (sample.drive * voices.right);
+
+        if (channel1 == nullptr)
+        {
+            channel0[sample.index] = ((wetL + wetR) * 0.5f - sample.dryL) * sample.mixFraction + sample.dryL;
+        }
+        else
+        {
+            channel0[sample.index] = (wetL - sample.dryL) * sample.mixFraction + sample.dryL;
+            channel1[sample.index] = (wetR - sample.dryR) * sample.mixFraction + sample.dryR;
+        }
+    };
+
+    const auto renderPending = [&]
+    {
+        if (numPending == 0)
+            return;
+
+        StereoSample first {};
+        StereoSample second {};
+        renderVoiceFrames (formantWeight, currentSampleRate, pending[0].voices, pending[numPending - 1].voices, first, second);
+
+        writeSample (pending[0], first);
+        if (numPending == 2)
+            writeSample (pending[1], second);
+
+        numPending = 0;
+    };
+
     for (int n = 0; n < numSamples; ++n)
     {
-        const float inputGain = decibelsToGain (smoothedInputDb.getNextValue());
-        const float gateThreshold = decibelsToGain (smoothedGateDb.getNextValue());
+        const float inputGain = inputGainOf (smoothedInputDb.getNextValue());
+        const float gateThreshold = gateThresholdOf (smoothedGateDb.getNextValue());
         const float brightness = smoothedBrightness.getNextValue();
         const float mixFraction = smoothedMix.getNextValue() * percentToFraction;
-        const float levelGain = decibelsToGain (smoothedLevelDb.getNextValue());
+        const float levelGain = levelGainOf (smoothedLevelDb.getNextValue());
         const float ensembleAmount = smoothedEnsemble.getNextValue();
 
         const float dryL = channel0[n];
@@ -78,7 +153,14 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
             tracker.preFilterState1 = tracker.preFilterState2 = 0.0f;
 
         if (++tracker.decimationCount >= tracker.decimation)
+        {
+            // An analysis may accept a pitch and refresh the formant weights;
+            // the samples before it are rendered with the weights they had.
+            if (tracker.hopCount + 1 >= hopLength && tracker.filled + 1 >= PitchTracker::ringLength)
+                renderPending();
+
             pushDecimatedSample (gateThreshold);
+        }
 
         holdCounter = std::min (holdCounter + 1, holdLength);
 
@@ -92,22 +174,22 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         const double pitchHz = glideHz.getNextValue();
         trackedHz.store (noteOn ? static_cast<float> (pitchHz) : 0.0f, std::memory_order_relaxed);
 
-        const auto voices = renderVoices (pitchHz, envelope, brightness, ensembleAmount);
+        // The voices of this sample: its phases now, then on by one sample.
+        PendingSample& sample = pending[numPending++];
+        sample.voices = { pitchHz, envelope, brightness, ensembleAmount, { voicePhase[0], voicePhase[1], voicePhase[2] } };
+        advanceVoicePhases (voicePhase, pitchHz, currentSampleRate);
 
-        const float drive = (envelope * driveFactor * levelGain) / (ensembleAmount * ensembleNormaliser + 1.0f);
-        const float wetL = std::tanh (drive * voices.left);
-        const float wetR = std::tanh (drive * voices.right);
+        sample.index = n;
+        sample.dryL = dryL;
+        sample.dryR = dryR;
+        sample.drive = (envelope * driveFactor * levelGain) / (ensembleAmount * ensembleNormaliser + 1.0f);
+        sample.mixFraction = mixFraction;
 
-        if (channel1 == nullptr)
-        {
-            channel0[n] = ((wetL + wetR) * 0.5f - dryL) * mixFraction + dryL;
-        }
-        else
-        {
-            channel0[n] = (wetL - dryL) * mixFraction + dryL;
-            channel1[n] = (wetR - dryR) * mixFraction + dryR;
-        }
+        if (numPending == 2)
+            renderPending();
     }
+
+    renderPending();
 }
 
 void BrasslingGuitar::pushDecimatedSample (float gateThreshold) noexcept

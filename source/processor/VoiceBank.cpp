@@ -1,4 +1,5 @@
 #include "BrasslingGuitar.h"
+#include "VoiceBankLanes.h"
 
 #include <emmintrin.h>
 
@@ -12,10 +13,10 @@
 // operations in the same order as the plain harmonic-by-harmonic loop:
 //     term = amplitude x weight x fade x sin(l theta) / l, rounded to float,
 //     added to the voice sum in ascending l.
-// The speed comes from layout: voices 0 and 1 run side by side in the two
-// lanes of a vector register; voice 2's divisions are paired two harmonics
-// at a time; a fade known to be exactly 1 or 0 is not divided out; and a
-// division by a power of two is the exact multiplication it equals.
+// The speed comes from layout: two samples run side by side in the two lanes
+// of a vector register (the block renderer hands them over in pairs); a fade
+// known to be exactly 1 or 0 is not divided out; and a division by a power of
+// two is the exact multiplication it equals.
 
 namespace
 {
@@ -76,164 +77,142 @@ namespace
         return _mm_andnot_pd (belowZero, upperClamped);
     }
 
-    // Adds the low float lane of each of two terms to a running sum, first
-    // the lower harmonic, then the higher.
-    inline float addInOrder (float sum, __m128 terms) noexcept
+    // The running values of one voice in two samples, lane by lane.
+    struct VoiceLanes
     {
-        sum += _mm_cvtss_f32 (terms);
-        sum += _mm_cvtss_f32 (_mm_shuffle_ps (terms, terms, _MM_SHUFFLE (1, 1, 1, 1)));
+        __m128d hz;
+        __m128d ratio;
+        __m128d sin1;
+        __m128d cos1;
+    };
+
+    // One voice's sum of its 24 harmonics, for two samples: each lane in
+    // ascending l, each term amplitude x weight x fade x sin(l theta) / l
+    // multiplied in that order, rounded to float and added in float.
+    // Unfaded is for when every harmonic lies below the fade band: each fade
+    // is then exactly 1, and multiplying by it changes nothing.
+    template <bool faded>
+    __m128 sumVoiceHarmonics (const VoiceLanes& voice, const double* weight, const FadeBand& band) noexcept
+    {
+        __m128d amplitude = voice.ratio;
+        __m128d sinL = voice.sin1;
+        __m128d cosL = voice.cos1;
+        __m128 sum = _mm_setzero_ps();
+
+#pragma GCC unroll 24
+        for (int harmonic = 1; harmonic <= BrasslingGuitar::numHarmonics; ++harmonic)
+        {
+            const __m128d weighted = _mm_mul_pd (amplitude, _mm_set1_pd (weight[harmonic - 1]));
+            __m128d numerator;
+
+            if constexpr (faded)
+                numerator = _mm_mul_pd (_mm_mul_pd (weighted, nyquistFade (band, _mm_mul_pd (_mm_set1_pd (harmonic), voice.hz))), sinL);
+            else
+                numerator = _mm_mul_pd (weighted, sinL);
+
+            sum = _mm_add_ps (sum, _mm_cvtpd_ps (divideByHarmonics (numerator, harmonic, harmonic)));
+
+            if (harmonic < BrasslingGuitar::numHarmonics)
+            {
+                amplitude = _mm_mul_pd (amplitude, voice.ratio);
+
+                // Angle addition: the next harmonic's sine and cosine without another trig call.
+                const __m128d sinNext = _mm_add_pd (_mm_mul_pd (sinL, voice.cos1), _mm_mul_pd (cosL, voice.sin1));
+                const __m128d cosNext = _mm_sub_pd (_mm_mul_pd (cosL, voice.cos1), _mm_mul_pd (sinL, voice.sin1));
+                sinL = sinNext;
+                cosL = cosNext;
+            }
+        }
+
         return sum;
     }
 
-    // The running state of the three voices' harmonic sums.
-    struct HarmonicSums
+    float lowLane (__m128 x) noexcept { return _mm_cvtss_f32 (x); }
+    float secondLane (__m128 x) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (x, x, _MM_SHUFFLE (1, 1, 1, 1))); }
+
+    // The three voices' sums of one sample, gained and panned in voice order.
+    BrasslingGuitar::StereoSample panVoices (const float (&voiceSum)[BrasslingGuitar::numVoices], float ensembleAmount) noexcept
     {
-        // Voices 0 and 1, lane by lane.
-        __m128d hz01, ratio01, s01, c01;
-        // Voice 2 on its own.
-        double hz2, ratio2, s2, c2;
-        const double* weight0;
-        const double* weight1;
-        const double* weight2;
-        FadeBand band;
-    };
+        BrasslingGuitar::StereoSample out { 0.0f, 0.0f };
 
-    struct VoiceSums
-    {
-        float voice0, voice1, voice2;
-    };
-
-    // The 24 harmonics of all three voices. Unfaded is for when every
-    // harmonic of every voice lies below the fade band: each fade is then
-    // exactly 1, and multiplying by it changes nothing.
-    template <bool faded>
-    VoiceSums sumHarmonics (const HarmonicSums& in) noexcept
-    {
-        __m128d amplitude01 = in.ratio01;
-        __m128d sinL01 = in.s01;
-        __m128d cosL01 = in.c01;
-        __m128 sum01 = _mm_setzero_ps();
-
-        double amplitude2 = in.ratio2;
-        double sinL2 = in.s2;
-        double cosL2 = in.c2;
-        float sum2 = 0.0f;
-
-        const auto advance = [&]
+        for (int voice = 0; voice < BrasslingGuitar::numVoices; ++voice)
         {
-            amplitude01 = _mm_mul_pd (amplitude01, in.ratio01);
-            const __m128d sinNext = _mm_add_pd (_mm_mul_pd (sinL01, in.c01), _mm_mul_pd (cosL01, in.s01));
-            const __m128d cosNext = _mm_sub_pd (_mm_mul_pd (cosL01, in.c01), _mm_mul_pd (sinL01, in.s01));
-            sinL01 = sinNext;
-            cosL01 = cosNext;
-
-            amplitude2 *= in.ratio2;
-            const double sinNext2 = sinL2 * in.c2 + cosL2 * in.s2;
-            const double cosNext2 = cosL2 * in.c2 - sinL2 * in.s2;
-            sinL2 = sinNext2;
-            cosL2 = cosNext2;
-        };
-
-        // amplitude x weight x fade x sin, multiplied in that order.
-        const auto numerator01 = [&] (int harmonic)
-        {
-            const __m128d weighted = _mm_mul_pd (amplitude01, _mm_set_pd (in.weight1[harmonic - 1], in.weight0[harmonic - 1]));
-
-            if constexpr (faded)
-                return _mm_mul_pd (_mm_mul_pd (weighted, nyquistFade (in.band, _mm_mul_pd (_mm_set1_pd (harmonic), in.hz01))), sinL01);
-            else
-                return _mm_mul_pd (weighted, sinL01);
-        };
-
-        const auto numerator2 = [&] (int harmonic)
-        {
-            const double weighted = amplitude2 * in.weight2[harmonic - 1];
-
-            if constexpr (faded)
-                return weighted * _mm_cvtsd_f64 (nyquistFade (in.band, _mm_set1_pd (harmonic * in.hz2))) * sinL2;
-            else
-                return weighted * sinL2;
-        };
-
-#pragma GCC unroll 1
-        for (int harmonic = 1; harmonic <= BrasslingGuitar::numHarmonics; harmonic += 2)
-        {
-            const int next = harmonic + 1;
-
-            const __m128d lower01 = numerator01 (harmonic);
-            const double lower2 = numerator2 (harmonic);
-            advance();
-
-            const __m128d upper01 = numerator01 (next);
-            const double upper2 = numerator2 (next);
-
-            if (next < BrasslingGuitar::numHarmonics)
-                advance();
-
-            const __m128d lowerTerms01 = divideByHarmonics (lower01, harmonic, harmonic);
-            const __m128d upperTerms01 = divideByHarmonics (upper01, next, next);
-            const __m128d terms2 = divideByHarmonics (_mm_set_pd (upper2, lower2), harmonic, next);
-
-            sum01 = _mm_add_ps (sum01, _mm_cvtpd_ps (lowerTerms01));
-            sum01 = _mm_add_ps (sum01, _mm_cvtpd_ps (upperTerms01));
-            sum2 = addInOrder (sum2, _mm_cvtpd_ps (terms2));
+            const float gain = voice == 0 ? 1.0f : ensembleAmount * ensembleVoiceGain;
+            out.left += (gain * voiceSum[voice]) * leftPan[voice];
+            out.right += (gain * voiceSum[voice]) * rightPan[voice];
         }
 
-        return { _mm_cvtss_f32 (sum01), _mm_cvtss_f32 (_mm_shuffle_ps (sum01, sum01, _MM_SHUFFLE (1, 1, 1, 1))), sum2 };
+        return out;
     }
+}
+
+void renderVoiceFrames (const double (&formantWeight)[BrasslingGuitar::numVoices][BrasslingGuitar::numHarmonics],
+                        double sampleRate, const VoiceBankFrame& first, const VoiceBankFrame& second,
+                        BrasslingGuitar::StereoSample& firstOut, BrasslingGuitar::StereoSample& secondOut) noexcept
+{
+    constexpr int numVoices = BrasslingGuitar::numVoices;
+    const VoiceBankFrame* const frames[2] = { &first, &second };
+
+    double voiceHz[numVoices][2];
+    double ratio[numVoices][2];
+    double sin1[numVoices][2];
+    double cos1[numVoices][2];
+
+    // The library calls first, so that the harmonic sums run with no call in them.
+    for (int lane = 0; lane < 2; ++lane)
+    {
+        const VoiceBankFrame& frame = *frames[lane];
+        const double cornerSpan = frame.brightness * brightnessSpanHz + fixedSpanHz;
+        const double cornerHz = frame.envelope * cornerSpan + cornerBaseHz;
+
+        for (int voice = 0; voice < numVoices; ++voice)
+        {
+            voiceHz[voice][lane] = frame.pitchHz * BrasslingGuitar::ensembleDetune[voice];
+            ratio[voice][lane] = std::exp (-voiceHz[voice][lane] / cornerHz);
+
+            const double theta = frame.phase[voice] * fullTurn;
+            sin1[voice][lane] = std::sin (theta);
+            cos1[voice][lane] = std::cos (theta);
+        }
+    }
+
+    const double fadeEnd = fadeEndPerRate * sampleRate;
+    const double fadeWidth = fadeWidthPerRate * sampleRate;
+    const FadeBand band { _mm_set1_pd (fadeEnd), _mm_set1_pd (fadeWidth) };
+
+    float firstSums[numVoices];
+    float secondSums[numVoices];
+
+    for (int voice = 0; voice < numVoices; ++voice)
+    {
+        const VoiceLanes lanes { _mm_loadu_pd (voiceHz[voice]), _mm_loadu_pd (ratio[voice]),
+                                 _mm_loadu_pd (sin1[voice]), _mm_loadu_pd (cos1[voice]) };
+
+        // The fade numerator falls with the harmonic number, so when the top
+        // harmonic is below the fade band, all of them are.
+        const bool belowFadeBand = fadeEnd - BrasslingGuitar::numHarmonics * voiceHz[voice][0] >= fadeWidth
+                                && fadeEnd - BrasslingGuitar::numHarmonics * voiceHz[voice][1] >= fadeWidth;
+
+        const __m128 sums = belowFadeBand ? sumVoiceHarmonics<false> (lanes, formantWeight[voice], band)
+                                          : sumVoiceHarmonics<true> (lanes, formantWeight[voice], band);
+        firstSums[voice] = lowLane (sums);
+        secondSums[voice] = secondLane (sums);
+    }
+
+    firstOut = panVoices (firstSums, first.ensembleAmount);
+    secondOut = panVoices (secondSums, second.ensembleAmount);
 }
 
 BrasslingGuitar::StereoSample BrasslingGuitar::renderVoices (double pitchHz, float envelopeNow,
                                                            float brightness, float ensembleAmount) noexcept
 {
-    const double cornerSpan = brightness * brightnessSpanHz + fixedSpanHz;
-    const double cornerHz = envelopeNow * cornerSpan + cornerBaseHz;
+    // One sample is a pair whose second lane repeats the first.
+    const VoiceBankFrame frame { pitchHz, envelopeNow, brightness, ensembleAmount,
+                                 { voicePhase[0], voicePhase[1], voicePhase[2] } };
+    StereoSample out {};
+    StereoSample repeat {};
+    renderVoiceFrames (formantWeight, currentSampleRate, frame, frame, out, repeat);
 
-    double voiceHz[numVoices];
-    double ratio[numVoices];
-    double sin1[numVoices];
-    double cos1[numVoices];
-
-    // The library calls first, so that the harmonic sums run with no call in them.
-    for (int voice = 0; voice < numVoices; ++voice)
-    {
-        voiceHz[voice] = pitchHz * ensembleDetune[voice];
-        ratio[voice] = std::exp (-voiceHz[voice] / cornerHz);
-
-        const double theta = voicePhase[voice] * fullTurn;
-        sin1[voice] = std::sin (theta);
-        cos1[voice] = std::cos (theta);
-    }
-
-    const double fadeEnd = fadeEndPerRate * currentSampleRate;
-    const double fadeWidth = fadeWidthPerRate * currentSampleRate;
-
-    const HarmonicSums in { _mm_set_pd (voiceHz[1], voiceHz[0]), _mm_set_pd (ratio[1], ratio[0]),
-                            _mm_set_pd (sin1[1], sin1[0]), _mm_set_pd (cos1[1], cos1[0]),
-                            voiceHz[2], ratio[2], sin1[2], cos1[2],
-                            formantWeight[0], formantWeight[1], formantWeight[2],
-                            { _mm_set1_pd (fadeEnd), _mm_set1_pd (fadeWidth) } };
-
-    // The fade numerator falls with the harmonic number, so when the top
-    // harmonic of every voice is below the fade band, all of them are.
-    bool belowFadeBand = true;
-    for (int voice = 0; voice < numVoices; ++voice)
-        belowFadeBand = belowFadeBand && fadeEnd - numHarmonics * voiceHz[voice] >= fadeWidth;
-
-    const auto sums = belowFadeBand ? sumHarmonics<false> (in) : sumHarmonics<true> (in);
-    const float voiceSum[numVoices] = { sums.voice0, sums.voice1, sums.voice2 };
-
-    StereoSample out { 0.0f, 0.0f };
-
-    for (int voice = 0; voice < numVoices; ++voice)
-    {
-        const double phase = voicePhase[voice] + voiceHz[voice] / currentSampleRate;
-        voicePhase[voice] = phase - std::floor (phase);
-
-        const float gain = voice == 0 ? 1.0f : ensembleAmount * ensembleVoiceGain;
-        out.left += (gain * voiceSum[voice]) * leftPan[voice];
-        out.right += (gain * voiceSum[voice]) * rightPan[voice];
-    }
-
+    advanceVoicePhases (voicePhase, pitchHz, currentSampleRate);
     return out;
 }

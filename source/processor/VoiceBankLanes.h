@@ -1,0 +1,37 @@
+#pragma once
+
+#include "BrasslingGuitar.h"
+
+#include <cmath>
+
+// The voice bank two samples at a time. Each sample is computed with exactly
+// the operations of the one-sample voice bank; two consecutive samples simply
+// run side by side in the two lanes of the vector registers, which keeps the
+// harmonic loop free of spills and of scalar leftovers.
+
+// What one sample of the voice bank needs besides the formant weights.
+struct VoiceBankFrame
+{
+    double pitchHz;
+    float envelope;
+    float brightness;
+    float ensembleAmount;
+    double phase[BrasslingGuitar::numVoices]; // each voice's phase before this sample's advance
+};
+
+// Renders two frames at once, with the same formant weights and sample rate.
+// The phases in the frames are read, not advanced.
+void renderVoiceFrames (const double (&formantWeight)[BrasslingGuitar::numVoices][BrasslingGuitar::numHarmonics],
+                        double sampleRate, const VoiceBankFrame& first, const VoiceBankFrame& second,
+                        BrasslingGuitar::StereoSample& firstOut, BrasslingGuitar::StereoSample& secondOut) noexcept;
+
+// Moves every voice's phase on by one sample at a pitch: phase + f / fs, wrapped to [0, 1).
+inline void advanceVoicePhases (double (&phase)[BrasslingGuitar::numVoices], double pitchHz, double sampleRate) noexcept
+{
+    for (int voice = 0; voice < BrasslingGuitar::numVoices; ++voice)
+    {
+        const double voiceHz = pitchHz * BrasslingGuitar::ensembleDetune[voice];
+        const double next = phase[voice] + voiceHz / sampleRate;
+        phase[voice] = next - std::floor (next);
+    }
+}
