@@ -1,5 +1,6 @@
 #include "EngineHost.h"
 
+#include <cstring>
 #include <limits>
 
 // The renderer as a host sees it: what comes out of the buffer and what the
@@ -84,6 +85,83 @@ TEST (BlockRenderer, AGuitarBelowTheGateOnlyPassesScaledByOneMinusMix)
     {
         const float dry = guitar (n);
         ASSERT_EQ (output.getSample (0, n), (0.0f - dry) * mixFraction + dry) << n;
+    }
+}
+
+TEST (BlockRenderer, MixFullGivesTheSaturatedVoicesAlone)
+{
+    // The output of one sample against the voice bank run on a copy of the
+    // voices' state, driven and saturated: drive = envelope x 0.5 x level
+    // gain / (1 + 0.65 x ensemble), wet = tanh (drive x voice sum).
+    HostedEngine engine (rate);
+    engine.set ("ensemble", 1.0f);
+    engine.set ("level", 3.0f);
+    engine.set ("brightness", 0.8f);
+    engine.prepare();
+    const auto guitar = sine (311.0, 0.35, rate);
+    engine.run (24000, 512, guitar);
+
+    auto& processor = engine.processor;
+    BrasslingGuitar voices;
+    voices.prepareToPlay (rate, 512);
+
+    for (int sample = 0; sample < 300; ++sample)
+    {
+        std::copy (std::begin (processor.voicePhase), std::end (processor.voicePhase), std::begin (voices.voicePhase));
+        const auto output = engine.run (1, 1, guitar);
+        // Weights as this sample left them: an accepted estimate refreshes them first.
+        std::memcpy (voices.formantWeight, processor.formantWeight, sizeof (voices.formantWeight));
+
+        const auto sums = voices.renderVoices (processor.glideHz.getCurrentValue(), processor.envelope, 0.8f, 1.0f);
+        const float drive = processor.envelope * 0.5f * std::pow (10.0f, 3.0f * 0.05f) / 1.65f;
+        ASSERT_GT (processor.envelope, 0.3f);
+        ASSERT_NEAR (output.getSample (0, 0), std::tanh (drive * sums.left), 2e-7f) << sample;
+        ASSERT_NEAR (output.getSample (1, 0), std::tanh (drive * sums.right), 2e-7f) << sample;
+    }
+}
+
+TEST (BlockRenderer, LevelFollowerRisesIn3msAndFallsIn45ms)
+{
+    HostedEngine engine (rate, 1, 1);
+    engine.set ("input", 0.0f);
+    engine.prepare();
+    auto& processor = engine.processor;
+    const float dc = 0.5f;
+
+    engine.run (144, 144, [&] (long) { return dc; });
+    EXPECT_NEAR (processor.inputLevel, dc * (1.0 - std::exp (-1.0)), 0.002);
+
+    engine.run (48000, 512, [&] (long) { return dc; });
+    EXPECT_NEAR (processor.inputLevel, dc, 1e-5); // single precision stalls a few float steps short
+    const float settled = processor.inputLevel;
+
+    engine.run (2160, 512, silence());
+    EXPECT_NEAR (processor.inputLevel, settled * std::exp (-1.0), 0.002);
+}
+
+TEST (BlockRenderer, EnvelopeFollowsTheSquareRootOfFourTimesTheLevelUpToOne)
+{
+    struct Note
+    {
+        float amplitude;
+        const char* name;
+    };
+
+    for (const auto& note : { Note { 0.01f, "quiet" }, Note { 0.04f, "moderate" }, Note { 0.5f, "loud" } })
+    {
+        SCOPED_TRACE (note.name);
+        HostedEngine engine (rate, 1, 1);
+        engine.set ("input", 0.0f);
+        engine.prepare();
+        auto& processor = engine.processor;
+
+        float highest = 0.0f;
+        engine.run (48000, 256, sine (220.0, note.amplitude, rate), [&] (const juce::AudioBuffer<float>&, long) { highest = std::max (highest, processor.envelope); });
+
+        ASSERT_GT (engine.trackedHz(), 0.0f);
+        const float target = std::min (1.0f, std::sqrt (4.0f * processor.inputLevel));
+        EXPECT_NEAR (processor.envelope, target, 0.03f * target);
+        EXPECT_LE (highest, 1.0f);
     }
 }
 
@@ -179,6 +257,7 @@ TEST (BlockRenderer, HoldRunsOutAfterItsLengthEvenWithTheLevelAboveTheGate)
     const float gate = gateThresholdOf (-55.0f);
     long lastAcceptance = -1;
     long noteOff = -1;
+    float envelopeAtNoteOff = 0.0f, envelopeLater = 0.0f;
 
     engine.runEachSample (96000, noteThenDc, [&] (long n) {
         if (processor.holdCounter == 1)
@@ -188,6 +267,10 @@ TEST (BlockRenderer, HoldRunsOutAfterItsLengthEvenWithTheLevelAboveTheGate)
             noteOff = n;
             EXPECT_GT (processor.inputLevel, 10.0f * gate);
         }
+        if (noteOff == n)
+            envelopeAtNoteOff = processor.envelope;
+        if (noteOff >= 0 && n == noteOff + 2640)
+            envelopeLater = processor.envelope;
         if (noteOff >= 0)
         {
             ASSERT_EQ (engine.trackedHz(), 0.0f) << n;
@@ -195,6 +278,9 @@ TEST (BlockRenderer, HoldRunsOutAfterItsLengthEvenWithTheLevelAboveTheGate)
     });
 
     ASSERT_GT (lastAcceptance, switchAt);
+    // The envelope falls with its 55 ms time constant (2640 samples) once the note is off.
+    ASSERT_GT (envelopeAtNoteOff, 0.1f);
+    EXPECT_NEAR (envelopeLater / envelopeAtNoteOff, std::exp (-1.0), 0.005);
     EXPECT_EQ (noteOff, lastAcceptance + processor.holdLength - 1);
     EXPECT_EQ (processor.holdCounter, processor.holdLength);
     EXPECT_GT (processor.inputLevel, 10.0f * gate);
@@ -214,6 +300,7 @@ TEST (BlockRenderer, FirstPitchAfterResetJumpsAndANewPitchWithinTheHoldGlides)
         return static_cast<float> (0.3 * std::sin (twoPi * cycles));
     };
 
+    BrasslingGuitar weightsOf;
     long firstSound = -1;
     int newPitches = 0;
     int glidingSamples = 0;
@@ -224,8 +311,15 @@ TEST (BlockRenderer, FirstPitchAfterResetJumpsAndANewPitchWithinTheHoldGlides)
         const auto& glide = processor.glideHz;
         const double pitch = glide.getCurrentValue();
 
+        // The formant weights belong to the detected pitch, not to the gliding one.
+        auto expectWeightsOfTheDetectedPitch = [&] {
+            weightsOf.refreshFormantWeights (processor.tracker.detectedHz);
+            EXPECT_EQ (std::memcmp (processor.formantWeight, weightsOf.formantWeight, sizeof (weightsOf.formantWeight)), 0);
+        };
+
         if (firstSound < 0 && engine.trackedHz() > 0.0f)
         {
+            expectWeightsOfTheDetectedPitch();
             // The reset pitch of 220 Hz is never heard: the first estimate is jumped to.
             firstSound = n;
             EXPECT_EQ (processor.holdCounter, 1);
@@ -238,6 +332,7 @@ TEST (BlockRenderer, FirstPitchAfterResetJumpsAndANewPitchWithinTheHoldGlides)
             // A different pitch within the hold: a fresh glide of the full
             // 576 steps from wherever the pitch was, one step taken.
             ++newPitches;
+            expectWeightsOfTheDetectedPitch();
             EXPECT_EQ (glide.getTargetValue(), processor.tracker.detectedHz);
             EXPECT_NEAR (pitch, previousPitch + (glide.getTargetValue() - previousPitch) / 576.0, 1e-9);
             EXPECT_EQ (remainingSteps (glide), 575);

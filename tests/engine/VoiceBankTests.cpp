@@ -73,7 +73,12 @@ TEST_F (VoiceBankFixture, SideVoicesArePannedLeftAndRightAtFiftyFivePercent)
         const auto full = render (1.0f);
         const auto half = render (0.5f);
 
-        ASSERT_NE (full.left, 0.0f);
+        // Harmonic 1 of the detuned voice, at full envelope: corner 900 + 1800 + 2400 Hz.
+        const double voiceHz = 220.0 * BrasslingGuitar::ensembleDetune[pan.voice];
+        const double harmonic = std::exp (-voiceHz / 5100.0) * std::sin (twoPi * 0.1);
+        const double voiceGain = pan.voice == 0 ? 1.0 : 0.55;
+        EXPECT_NEAR (full.left, harmonic * voiceGain * pan.left, 1e-6);
+        EXPECT_NEAR (full.right, harmonic * voiceGain * pan.right, 1e-6);
         EXPECT_NEAR (full.left / full.right, pan.left / pan.right, 1e-5f);
         if (pan.voice != 0)
             EXPECT_NEAR (half.left / full.left, 0.5f, 1e-6f) << "the side voices follow the ensemble amount";
