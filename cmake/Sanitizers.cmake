@@ -30,6 +30,9 @@ if (brassling_sanitizers)
 
     # Any report ends the process, so a test that provokes one fails.
     add_compile_options (-fsanitize=${brassling_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+    # Framework code whose reports are the framework's own, not ours.
+    add_compile_options ("-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/../tests/sanitizers/ubsan-ignorelist.txt")
     add_link_options (-fsanitize=${brassling_sanitizers})
 
     # The framework's assertions and its leak counter are compiled in, even in
@@ -37,15 +40,27 @@ if (brassling_sanitizers)
     # <file>:<line>" and the run script treats that as a failure.
     add_compile_definitions (JUCE_LOG_ASSERTIONS=1 JUCE_CHECK_MEMORY_LEAKS=1)
 
+    # Adjustments to the plug-in's own targets, made once the top-level file
+    # has created them:
+    #
     # The VST3 module is linked with --no-undefined, but a sanitized shared
-    # module takes the sanitizer runtime from the executable that loads it.
-    # Once the top-level file has made the module, let its link leave those
-    # symbols to the loader.
-    function (_brassling_let_module_use_host_runtime)
+    # module takes the sanitizer runtime from the executable that loads it;
+    # its link leaves those symbols to the loader.
+    #
+    # The framework opens the X11 client library at run time and closes it at
+    # shutdown. Once it is unloaded, the leak checker no longer sees the
+    # library's own caches as reachable and reports them as leaks; linking
+    # the standalone app with it keeps it loaded for the life of the process.
+    function (_brassling_adjust_sanitized_plugin_targets)
         if (TARGET BrasslingGuitar_VST3)
             target_link_options (BrasslingGuitar_VST3 PRIVATE "LINKER:-z,undefs")
         endif ()
+
+        if (TARGET BrasslingGuitar_Standalone)
+            find_package (X11 REQUIRED)
+            target_link_libraries (BrasslingGuitar_Standalone PRIVATE X11::X11)
+        endif ()
     endfunction ()
 
-    cmake_language (DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brassling_let_module_use_host_runtime)
+    cmake_language (DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brassling_adjust_sanitized_plugin_targets)
 endif ()
