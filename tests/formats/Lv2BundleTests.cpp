@@ -77,8 +77,20 @@ class Lv2Bundle : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        manifest = TurtleGraph::parse (readFile (fs::path (BRASSLING_LV2_BUNDLE) / "manifest.ttl"));
-        dsp = TurtleGraph::parse (readFile (fs::path (BRASSLING_LV2_BUNDLE) / "dsp.ttl"));
+        try
+        {
+            manifest = TurtleGraph::parse (readFile (fs::path (BRASSLING_LV2_BUNDLE) / "manifest.ttl"));
+            dsp = TurtleGraph::parse (readFile (fs::path (BRASSLING_LV2_BUNDLE) / "dsp.ttl"));
+        }
+        catch (const std::exception& error)
+        {
+            loadError = error.what();
+        }
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE (loadError.empty()) << "the bundle's data files do not read: " << loadError;
     }
 
     // The one object of a property that must be stated exactly once.
@@ -102,6 +114,7 @@ protected:
         return node.kind == TurtleNode::Kind::number ? std::stod (node.text) : 0.0;
     }
 
+    inline static std::string loadError;
     inline static TurtleGraph manifest;
     inline static TurtleGraph dsp;
 };
