@@ -133,6 +133,20 @@ namespace engine_test
         long samplesSoFar = 0;
     };
 
+    // The ring empty and the counters, filter and result back at 0.
+    inline void expectTrackerCleared (const PitchTracker& tracker)
+    {
+        for (float sample : tracker.ring)
+            ASSERT_EQ (sample, 0.0f);
+        EXPECT_EQ (tracker.writePos, 0u);
+        EXPECT_EQ (tracker.filled, 0);
+        EXPECT_EQ (tracker.decimationCount, 0);
+        EXPECT_EQ (tracker.hopCount, 0);
+        EXPECT_EQ (tracker.preFilterState1, 0.0f);
+        EXPECT_EQ (tracker.preFilterState2, 0.0f);
+        EXPECT_EQ (tracker.detectedHz, 0.0);
+    }
+
     inline double centsBetween (double hz, double referenceHz)
     {
         return 1200.0 * std::log2 (hz / referenceHz);

@@ -161,15 +161,7 @@ TEST (PitchTracker, ClearEmptiesTheRingButKeepsTheDerivedConstants)
 
     tracker.clear();
 
-    for (float sample : tracker.ring)
-        ASSERT_EQ (sample, 0.0f);
-    EXPECT_EQ (tracker.writePos, 0u);
-    EXPECT_EQ (tracker.filled, 0);
-    EXPECT_EQ (tracker.decimationCount, 0);
-    EXPECT_EQ (tracker.hopCount, 0);
-    EXPECT_EQ (tracker.preFilterState1, 0.0f);
-    EXPECT_EQ (tracker.preFilterState2, 0.0f);
-    EXPECT_EQ (tracker.detectedHz, 0.0);
+    expectTrackerCleared (tracker);
     EXPECT_EQ (tracker.decimation, 3);
     EXPECT_EQ (tracker.analysisRate, 14700.0);
     EXPECT_EQ (tracker.minLag, 9);

@@ -53,16 +53,7 @@ namespace
         EXPECT_EQ (processor.inputLevel, 0.0f);
         EXPECT_EQ (processor.envelope, 0.0f);
 
-        const auto& tracker = processor.tracker;
-        EXPECT_EQ (tracker.filled, 0);
-        EXPECT_EQ (tracker.writePos, 0u);
-        EXPECT_EQ (tracker.decimationCount, 0);
-        EXPECT_EQ (tracker.hopCount, 0);
-        EXPECT_EQ (tracker.detectedHz, 0.0);
-        EXPECT_EQ (tracker.preFilterState1, 0.0f);
-        EXPECT_EQ (tracker.preFilterState2, 0.0f);
-        for (float sample : tracker.ring)
-            ASSERT_EQ (sample, 0.0f);
+        expectTrackerCleared (processor.tracker);
 
         EXPECT_NEAR (processor.formantWeight[0][0], 1.387289, 5e-7);
         EXPECT_NEAR (processor.formantWeight[0][6], 2.498018, 5e-7);

@@ -1,3 +1,4 @@
+#include "AutomatedPlayback.h"
 #include "CallCounting.h"
 #include "EngineHost.h"
 
@@ -9,27 +10,6 @@
 // parameters' host-facing setters, then counts what one processBlock does.
 
 using namespace engine_test;
-
-namespace
-{
-    const char* const parameterIds[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
-
-    // A guitar-like line: notes of different pitches and lengths with gaps,
-    // the odd bad sample a host might deliver, and long silences.
-    float guitarLine (long n, double sampleRate)
-    {
-        const long noteLength = static_cast<long> (sampleRate * 0.23);
-        const long note = n / noteLength;
-        const long within = n % noteLength;
-        if (note % 7 == 6 || within > noteLength * 9 / 10)
-            return 0.0f;
-        if (n % 100003 == 0)
-            return std::numeric_limits<float>::quiet_NaN();
-        const double hz = 82.41 * std::pow (2.0, static_cast<double> ((note * 5) % 29) / 12.0);
-        const double decay = std::exp (-3.0 * static_cast<double> (within) / static_cast<double> (noteLength));
-        return static_cast<float> (0.4 * decay * std::sin (twoPi * hz * static_cast<double> (n) / sampleRate));
-    }
-}
 
 TEST (RealtimeSafety, CountersSeeAllocationsAndLocksOnTheCountedThread)
 {
@@ -64,67 +44,43 @@ TEST (RealtimeSafety, ThousandsOfBlocksWithParameterChangesNeitherAllocateNorLoc
         const char* name;
     };
 
-    const int blockSizes[] = { 512, 64, 1, 480, 0, 8192, 333, 128 };
-    juce::AudioBuffer<float> storage (2, 8192);
-    juce::MidiBuffer midi;
-    juce::Random random (20240611);
-
     for (const auto& layout : { Layout { 1, 1, "mono" }, Layout { 1, 2, "mono to stereo" }, Layout { 2, 2, "stereo" } })
     {
         SCOPED_TRACE (layout.name);
         BrasslingGuitar processor;
         ASSERT_TRUE (setLayout (processor, layout.inputs, layout.outputs));
 
-        double sampleRate = 48000.0;
-        call_counting::start();
-        processor.prepareToPlay (sampleRate, 512);
-        const auto preparing = call_counting::stop();
-        EXPECT_EQ (preparing.allocations, 0) << "prepareToPlay";
-        EXPECT_EQ (preparing.locks, 0) << "prepareToPlay";
+        call_counting::Counts preparing, processing;
+        auto add = [] (call_counting::Counts& total, const call_counting::Counts& counts) {
+            total.allocations += counts.allocations;
+            total.frees += counts.frees;
+            total.locks += counts.locks;
+        };
 
-        call_counting::Counts processing;
-        long position = 0;
-        int blocksWithANote = 0;
-
-        for (int block = 0; block < 2000; ++block)
-        {
-            // As a host: automation between blocks, on the host's thread.
-            for (int change = 0; change < 2; ++change)
-            {
-                auto* parameter = processor.parameters.getParameter (parameterIds[random.nextInt (6)]);
-                parameter->setValueNotifyingHost (random.nextFloat());
-            }
-            if (block % 200 == 0)
-                for (const char* id : { "input", "gate", "mix", "level" })
-                    processor.parameters.getParameter (id)->setValueNotifyingHost (processor.parameters.getParameter (id)->getDefaultValue());
-
-            const int numSamples = blockSizes[block % 8];
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < numSamples; ++i)
-                    storage.setSample (channel, i, guitarLine (position + i, sampleRate) * (channel == 0 ? 1.0f : 0.5f));
-            juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), layout.outputs, numSamples);
-
-            call_counting::start();
-            processor.processBlock (buffer, midi);
-            if (block % 500 == 499)
+        const int blocksWithANote = playAutomated (
+            processor, layout.outputs, 2000,
+            [&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) {
+                call_counting::start();
+                processor.processBlock (buffer, midi);
+                add (processing, call_counting::stop());
+            },
+            [&] {
+                call_counting::start();
                 processor.reset();
-            if (block % 1000 == 999)
-            {
-                sampleRate = sampleRate == 48000.0 ? 44100.0 : 48000.0;
+                add (processing, call_counting::stop());
+            },
+            [&] (double sampleRate) {
+                call_counting::start();
                 processor.prepareToPlay (sampleRate, 512);
-            }
-            const auto counts = call_counting::stop();
-
-            processing.allocations += counts.allocations;
-            processing.frees += counts.frees;
-            processing.locks += counts.locks;
-            position += numSamples;
-            blocksWithANote += processor.trackedHz.load() > 0.0f ? 1 : 0;
-        }
+                add (preparing, call_counting::stop());
+            });
 
         EXPECT_EQ (processing.allocations, 0);
         EXPECT_EQ (processing.frees, 0);
         EXPECT_EQ (processing.locks, 0);
+        EXPECT_EQ (preparing.allocations, 0) << "prepareToPlay";
+        EXPECT_EQ (preparing.frees, 0) << "prepareToPlay";
+        EXPECT_EQ (preparing.locks, 0) << "prepareToPlay";
         EXPECT_GT (blocksWithANote, 200) << "the engine must have been playing notes";
     }
 }

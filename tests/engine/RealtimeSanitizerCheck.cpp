@@ -1,8 +1,7 @@
-#include "processor/BrasslingGuitar.h"
+#include "AutomatedPlayback.h"
 
 #include <juce_events/juce_events.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -46,18 +45,6 @@ namespace
         return processor.setBusesLayout (layout);
     }
 
-    float guitarLine (long n, double sampleRate)
-    {
-        const long noteLength = static_cast<long> (sampleRate * 0.23);
-        const long note = n / noteLength;
-        if (note % 7 == 6)
-            return 0.0f;
-        if (n % 100003 == 0)
-            return std::nanf ("");
-        const double hz = 82.41 * std::pow (2.0, static_cast<double> ((note * 5) % 29) / 12.0);
-        return static_cast<float> (0.4 * std::sin (6.283185307179586 * hz * static_cast<double> (n) / sampleRate));
-    }
-
     // Thousands of blocks in one layout, with automation between blocks.
     int playAsAHost (int inputs, int outputs)
     {
@@ -65,46 +52,11 @@ namespace
         if (! setLayout (processor, inputs, outputs))
             return 0;
 
-        const char* const ids[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
-        const int blockSizes[] = { 512, 64, 1, 480, 0, 8192, 333, 128 };
-        juce::AudioBuffer<float> storage (2, 8192);
-        juce::MidiBuffer midi;
-        juce::Random random (7);
-        double sampleRate = 48000.0;
-        long position = 0;
-        int blocksWithANote = 0;
-
-        prepareOnTheAudioThread (processor, sampleRate);
-
-        for (int block = 0; block < 2000; ++block)
-        {
-            auto* parameter = processor.parameters.getParameter (ids[random.nextInt (6)]);
-            parameter->setValueNotifyingHost (random.nextFloat());
-            if (block % 200 == 0)
-                for (const char* id : { "input", "gate", "mix", "level" })
-                    processor.parameters.getParameter (id)->setValueNotifyingHost (processor.parameters.getParameter (id)->getDefaultValue());
-
-            const int numSamples = blockSizes[block % 8];
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < numSamples; ++i)
-                    storage.setSample (channel, i, guitarLine (position + i, sampleRate));
-            juce::AudioBuffer<float> buffer (storage.getArrayOfWritePointers(), outputs, numSamples);
-
-            processOnTheAudioThread (processor, buffer, midi);
-
-            if (block % 500 == 499)
-                resetOnTheAudioThread (processor);
-            if (block % 1000 == 999)
-            {
-                sampleRate = sampleRate == 48000.0 ? 44100.0 : 48000.0;
-                prepareOnTheAudioThread (processor, sampleRate);
-            }
-
-            position += numSamples;
-            blocksWithANote += processor.trackedHz.load() > 0.0f ? 1 : 0;
-        }
-
-        return blocksWithANote;
+        return engine_test::playAutomated (
+            processor, outputs, 2000,
+            [&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { processOnTheAudioThread (processor, buffer, midi); },
+            [&] { resetOnTheAudioThread (processor); },
+            [&] (double sampleRate) { prepareOnTheAudioThread (processor, sampleRate); });
     }
 }
 
