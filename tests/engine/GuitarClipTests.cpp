@@ -55,6 +55,11 @@ TEST (GuitarClip, TrackedPitchFollowsANylonGuitarScale)
     const auto wav = PcmWavFile::read (clipDirectory + "/fluidr3_nylon_scale_G.wav");
     ASSERT_TRUE (wav.error.empty()) << wav.error;
     ASSERT_EQ (wav.channels, 1);
+    ASSERT_EQ (wav.firstChannel.size(), 427251u);
+    float peak = 0.0f;
+    for (float sample : wav.firstChannel)
+        peak = std::max (peak, std::abs (sample));
+    ASSERT_NEAR (peak, 0.5012f, 1e-4f) << "the clip peaks at -6 dBFS";
     const auto notes = readNotes (clipDirectory + "/fluidr3_nylon_scale_G.csv");
     ASSERT_EQ (notes.size(), 29u);
 
