@@ -7,8 +7,8 @@
 
 // The per-sample renderer: ramps, input gain, level follower, analysis feed,
 // pitch acceptance, hold, note envelope, glide, voices, drive, saturation and
-// the dry/wet blend, in place in the host's buffer. The voices of two
-// consecutive samples are rendered together once both samples' control
+// the dry/wet blend, in place in the host's buffer. The voices of a few
+// consecutive samples are rendered together once those samples' control
 // values are known; nothing else changes order.
 
 namespace
@@ -51,7 +51,7 @@ namespace
     };
 
     // A sample whose control values are known and whose voices are yet to be
-    // rendered: the voices run two samples at a time.
+    // rendered: the voices run several samples at a time.
     struct PendingSample
     {
         VoiceBankFrame voices;
@@ -88,7 +88,7 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     DecibelGain gateThresholdOf;
     DecibelGain levelGainOf;
 
-    PendingSample pending[2];
+    PendingSample pending[voiceBankLanes];
     int numPending = 0;
 
     const auto writeSample = [&] (const PendingSample& sample, StereoSample voices)
@@ -112,13 +112,16 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         if (numPending == 0)
             return;
 
-        StereoSample first {};
-        StereoSample second {};
-        renderVoiceFrames (formantWeight, currentSampleRate, pending[0].voices, pending[numPending - 1].voices, first, second);
+        // Lanes without a sample of their own repeat the last one.
+        VoiceBankFrame frames[voiceBankLanes];
+        for (int lane = 0; lane < voiceBankLanes; ++lane)
+            frames[lane] = pending[std::min (lane, numPending - 1)].voices;
 
-        writeSample (pending[0], first);
-        if (numPending == 2)
-            writeSample (pending[1], second);
+        StereoSample voices[voiceBankLanes];
+        renderVoiceFrames (formantWeight, currentSampleRate, frames, voices);
+
+        for (int i = 0; i < numPending; ++i)
+            writeSample (pending[i], voices[i]);
 
         numPending = 0;
     };
@@ -185,7 +188,7 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         sample.drive = (envelope * driveFactor * levelGain) / (ensembleAmount * ensembleNormaliser + 1.0f);
         sample.mixFraction = mixFraction;
 
-        if (numPending == 2)
+        if (numPending == voiceBankLanes)
             renderPending();
     }
 

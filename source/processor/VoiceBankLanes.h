@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-// The voice bank two samples at a time. Each sample is computed with exactly
-// the operations of the one-sample voice bank; two consecutive samples simply
-// run side by side in the two lanes of the vector registers, which keeps the
-// harmonic loop free of spills and of scalar leftovers.
+// The voice bank several samples at a time. Each sample is computed with
+// exactly the operations of the one-sample voice bank; consecutive samples
+// simply run side by side in the lanes of the vector registers, which keeps
+// the harmonic loop free of spills and scalar leftovers.
 
 // What one sample of the voice bank needs besides the formant weights.
 struct VoiceBankFrame
@@ -19,11 +19,14 @@ struct VoiceBankFrame
     double phase[BrasslingGuitar::numVoices]; // each voice's phase before this sample's advance
 };
 
-// Renders two frames at once, with the same formant weights and sample rate.
-// The phases in the frames are read, not advanced.
+// The number of samples rendered side by side.
+constexpr int voiceBankLanes = 4;
+
+// Renders voiceBankLanes frames at once, with the same formant weights and
+// sample rate. The phases in the frames are read, not advanced.
 void renderVoiceFrames (const double (&formantWeight)[BrasslingGuitar::numVoices][BrasslingGuitar::numHarmonics],
-                        double sampleRate, const VoiceBankFrame& first, const VoiceBankFrame& second,
-                        BrasslingGuitar::StereoSample& firstOut, BrasslingGuitar::StereoSample& secondOut) noexcept;
+                        double sampleRate, const VoiceBankFrame (&frames)[voiceBankLanes],
+                        BrasslingGuitar::StereoSample (&out)[voiceBankLanes]) noexcept;
 
 // Moves every voice's phase on by one sample at a pitch: phase + f / fs, wrapped to [0, 1).
 inline void advanceVoicePhases (double (&phase)[BrasslingGuitar::numVoices], double pitchHz, double sampleRate) noexcept
