@@ -41,8 +41,10 @@ protected:
     {
         app.reset();
 
+        std::error_code ignored;
+
         if (! home.empty())
-            fs::remove_all (home);
+            fs::remove_all (home, ignored);
     }
 
     // Where the app keeps its audio setup and the plug-in's state.
