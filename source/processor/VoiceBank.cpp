@@ -15,7 +15,8 @@
 // vector lanes (the block renderer hands them over in groups); a fade known
 // to be exactly 1 is not divided out; and a division by a power of two is the
 // exact multiplication it equals. Lane-by-lane vector arithmetic rounds each
-// lane exactly as the scalar operation does.
+// lane exactly as the scalar operation does, with the baseline instructions
+// and with AVX alike (never with fused multiply-add).
 
 namespace
 {
@@ -61,8 +62,8 @@ namespace
     // Each voice's sum of its 24 harmonics in every lane: ascending l, each
     // term amplitude x weight x fade x sin(l theta) / l multiplied in that
     // order, rounded to float and added in float. The same source is compiled
-    // for the baseline instruction set and for AVX; the processor picks one.
-    __attribute__ ((target_clones ("avx", "default")))
+    // twice, for the baseline instruction set and for AVX.
+    __attribute__ ((always_inline)) inline
     void sumVoiceHarmonics (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
                             Floats (&sums)[numVoices]) noexcept
     {
@@ -127,6 +128,26 @@ namespace
         }
     }
 
+    void sumVoiceHarmonicsBaseline (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
+                                    Floats (&sums)[numVoices]) noexcept
+    {
+        sumVoiceHarmonics (in, formantWeight, sums);
+    }
+
+    __attribute__ ((target ("avx")))
+    void sumVoiceHarmonicsAvx (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
+                               Floats (&sums)[numVoices]) noexcept
+    {
+        sumVoiceHarmonics (in, formantWeight, sums);
+    }
+
+    // Decided once, when the plug-in is loaded: the audio thread only reads it.
+    const bool processorHasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+
     // The fade numerator fadeEnd - l x f never rises with l, so in each lane
     // the harmonics with a fade of exactly 1 come first and those with a fade
     // of exactly 0 last. Finds, for one voice, where every lane is still full
@@ -187,7 +208,7 @@ namespace
 
 void renderVoiceFrames (const double (&formantWeight)[numVoices][numHarmonics],
                         double sampleRate, const VoiceBankFrame (&frames)[voiceBankLanes],
-                        BrasslingGuitar::StereoSample (&out)[voiceBankLanes]) noexcept
+                        BrasslingGuitar::StereoSample (&out)[voiceBankLanes], VoiceBankInstructions instructions) noexcept
 {
     VoiceLanes in;
     in.fadeEnd = fadeEndPerRate * sampleRate;
@@ -216,7 +237,10 @@ void renderVoiceFrames (const double (&formantWeight)[numVoices][numHarmonics],
         findFadeLimits (in, voice);
 
     Floats sums[numVoices];
-    sumVoiceHarmonics (in, formantWeight, sums);
+    if (instructions == VoiceBankInstructions::avx || (instructions == VoiceBankInstructions::best && processorHasAvx))
+        sumVoiceHarmonicsAvx (in, formantWeight, sums);
+    else
+        sumVoiceHarmonicsBaseline (in, formantWeight, sums);
 
     for (int lane = 0; lane < lanes; ++lane)
     {

@@ -2,6 +2,7 @@
 
 #include "processor/BrasslingGuitar.h"
 #include "processor/PitchTracker.h"
+#include "processor/VoiceBankLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -513,4 +514,74 @@ TEST (BitExactAnalysis, detectedPitchMatchesTheReferenceOnSinesNoiseAndNearSilen
     }
 
     EXPECT_GT (detections, cases / 3) << "the cases must mostly find a pitch to compare";
+}
+
+// ---- the voice bank, several samples at a time ----------------------------------
+
+// The renderer hands the voice bank groups of consecutive samples, each lane
+// with its own pitch, envelope, brightness, ensemble amount and phases. Every
+// lane must give the one-sample reference's bits, with the baseline
+// instructions and with AVX, also where lanes of one group differ in which
+// harmonics the Nyquist fade touches.
+TEST (BitExactVoiceBank, everyLaneOfAGroupMatchesTheOneSampleReference)
+{
+    std::mt19937 random (2024);
+    std::uniform_real_distribution<double> unit (0.0, 1.0);
+
+    std::vector<VoiceBankInstructions> instructionSets { VoiceBankInstructions::baseline, VoiceBankInstructions::best };
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports ("avx"))
+        instructionSets.push_back (VoiceBankInstructions::avx);
+
+    ReferenceEngine reference;
+    int groups = 0;
+
+    for (const double rate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0 })
+    {
+        reference.prepareToPlay (rate, {});
+
+        for (int group = 0; group < 400; ++group, ++groups)
+        {
+            // One formant table per group, as between two accepted pitches.
+            reference.refreshFormantWeights (65.0 + unit (random) * 1435.0);
+
+            VoiceBankFrame frames[voiceBankLanes];
+            for (auto& frame : frames)
+            {
+                // Mostly close pitches as in a glide, sometimes far apart,
+                // reaching into the fade band at the low rates.
+                frame.pitchHz = group % 5 == 0 ? 60.0 + unit (random) * 1540.0 : 700.0 + unit (random) * 30.0;
+                frame.envelope = group % 7 == 0 ? (unit (random) < 0.5 ? 0.0f : 1.0f) : static_cast<float> (unit (random));
+                frame.brightness = static_cast<float> (unit (random));
+                frame.ensembleAmount = group % 3 == 0 ? 0.0f : static_cast<float> (unit (random));
+                for (auto& phase : frame.phase)
+                    phase = group % 11 == 0 ? 0.0 : unit (random);
+            }
+
+            for (const auto instructions : instructionSets)
+            {
+                BrasslingGuitar::StereoSample out[voiceBankLanes];
+                renderVoiceFrames (reference.formantWeight, rate, frames, out, instructions);
+
+                for (int lane = 0; lane < voiceBankLanes; ++lane)
+                {
+                    const auto& frame = frames[lane];
+                    for (int voice = 0; voice < ReferenceEngine::numVoices; ++voice)
+                        reference.voicePhase[voice] = frame.phase[voice];
+
+                    const auto expected = reference.renderVoices (frame.pitchHz, frame.envelope, frame.brightness, frame.ensembleAmount);
+                    ASSERT_TRUE (sameBits (out[lane].left, expected.left) && sameBits (out[lane].right, expected.right))
+                        << rate << " Hz, group " << group << ", lane " << lane << ", instructions " << static_cast<int> (instructions)
+                        << ", pitch " << frame.pitchHz << ": " << describe (out[lane].left, expected.left);
+
+                    double phase[ReferenceEngine::numVoices] = { frame.phase[0], frame.phase[1], frame.phase[2] };
+                    advanceVoicePhases (phase, frame.pitchHz, rate);
+                    for (int voice = 0; voice < ReferenceEngine::numVoices; ++voice)
+                        ASSERT_TRUE (sameBits (phase[voice], reference.voicePhase[voice])) << "phase of voice " << voice;
+                }
+            }
+        }
+    }
+
+    EXPECT_EQ (groups, 2000);
 }
