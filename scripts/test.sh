@@ -12,3 +12,7 @@ build_dir="${BRASSLING_BUILD_DIR:-$root/build}"
 echo "test: running the suite under xvfb-run"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+# The audio path under clang's RealtimeSanitizer: no allocation, lock or
+# system call while rendering.
+"$root/scripts/rtsan-test.sh"
