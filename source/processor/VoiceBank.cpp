@@ -63,82 +63,98 @@ namespace
     // term amplitude x weight x fade x sin(l theta) / l multiplied in that
     // order, rounded to float and added in float. The same source is compiled
     // twice, for the baseline instruction set and for AVX.
+    // Interleaved is the number of voices whose recurrences run interleaved,
+    // as many as the registers hold.
+    template <int interleaved>
     __attribute__ ((always_inline)) inline
     void sumVoiceHarmonics (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
                             Floats (&sums)[numVoices]) noexcept
     {
-        for (int voice = 0; voice < numVoices; ++voice)
-        {
-            const Doubles ratio = in.ratio[voice];
-            const Doubles sin1 = in.sin1[voice];
-            const Doubles cos1 = in.cos1[voice];
-            const double* const weight = formantWeight[voice];
+        static_assert (numVoices % interleaved == 0, "whole groups of voices");
 
-            Doubles amplitude = ratio;
-            Doubles sinL = sin1;
-            Doubles cosL = cos1;
-            Floats sum {};
+        for (int first = 0; first < numVoices; first += interleaved)
+        {
+            Doubles amplitude[interleaved];
+            Doubles sinL[interleaved];
+            Doubles cosL[interleaved];
+            Floats sum[interleaved];
+
+            for (int k = 0; k < interleaved; ++k)
+            {
+                amplitude[k] = in.ratio[first + k];
+                sinL[k] = in.sin1[first + k];
+                cosL[k] = in.cos1[first + k];
+                sum[k] = Floats {};
+            }
 
 #pragma GCC unroll 24
             for (int harmonic = 1; harmonic <= numHarmonics; ++harmonic)
             {
-                const Doubles weighted = amplitude * weight[harmonic - 1];
-                Doubles numerator;
-
-                // A fade of exactly 1 changes nothing when multiplied in.
-                if (harmonic <= in.fullUpTo[voice])
+                for (int k = 0; k < interleaved; ++k)
                 {
-                    numerator = weighted * sinL;
-                }
-                else
-                {
-                    // The Nyquist fade as the plain loop has it:
-                    // clamp ((fadeEnd - l x voiceHz) / fadeWidth, 0, 1).
-                    const Doubles zero {};
-                    const Doubles one = zero + 1.0;
-                    Doubles fade = zero;
+                    const int voice = first + k;
+                    const Doubles weighted = amplitude[k] * formantWeight[voice][harmonic - 1];
+                    Doubles numerator;
 
-                    if (harmonic < in.silentFrom[voice])
+                    // A fade of exactly 1 changes nothing when multiplied in.
+                    if (harmonic <= in.fullUpTo[voice])
                     {
-                        fade = (in.fadeEnd - harmonic * in.hz[voice]) / in.fadeWidth;
-                        fade = fade < zero ? zero : (fade > one ? one : fade);
+                        numerator = weighted * sinL[k];
+                    }
+                    else
+                    {
+                        // The Nyquist fade as the plain loop has it:
+                        // clamp ((fadeEnd - l x voiceHz) / fadeWidth, 0, 1).
+                        const Doubles zero {};
+                        const Doubles one = zero + 1.0;
+                        Doubles fade = zero;
+
+                        if (harmonic < in.silentFrom[voice])
+                        {
+                            fade = (in.fadeEnd - harmonic * in.hz[voice]) / in.fadeWidth;
+                            fade = fade < zero ? zero : (fade > one ? one : fade);
+                        }
+
+                        numerator = (weighted * fade) * sinL[k];
                     }
 
-                    numerator = (weighted * fade) * sinL;
-                }
+                    // Dividing by a power of two is an exact scaling, as is
+                    // multiplying by its exact reciprocal.
+                    const Doubles term = isPowerOfTwo (harmonic) ? numerator * (1.0 / harmonic) : numerator / static_cast<double> (harmonic);
+                    sum[k] += __builtin_convertvector (term, Floats);
 
-                // Dividing by a power of two is an exact scaling, as is
-                // multiplying by its exact reciprocal.
-                const Doubles term = isPowerOfTwo (harmonic) ? numerator * (1.0 / harmonic) : numerator / static_cast<double> (harmonic);
-                sum += __builtin_convertvector (term, Floats);
+                    if (harmonic < numHarmonics)
+                    {
+                        const Doubles ratio = in.ratio[voice];
+                        const Doubles sin1 = in.sin1[voice];
+                        const Doubles cos1 = in.cos1[voice];
+                        amplitude[k] = amplitude[k] * ratio;
 
-                if (harmonic < numHarmonics)
-                {
-                    amplitude = amplitude * ratio;
-
-                    // Angle addition: the next harmonic's sine and cosine without another trig call.
-                    const Doubles sinNext = sinL * cos1 + cosL * sin1;
-                    const Doubles cosNext = cosL * cos1 - sinL * sin1;
-                    sinL = sinNext;
-                    cosL = cosNext;
+                        // Angle addition: the next harmonic's sine and cosine without another trig call.
+                        const Doubles sinNext = sinL[k] * cos1 + cosL[k] * sin1;
+                        const Doubles cosNext = cosL[k] * cos1 - sinL[k] * sin1;
+                        sinL[k] = sinNext;
+                        cosL[k] = cosNext;
+                    }
                 }
             }
 
-            sums[voice] = sum;
+            for (int k = 0; k < interleaved; ++k)
+                sums[first + k] = sum[k];
         }
     }
 
     void sumVoiceHarmonicsBaseline (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
                                     Floats (&sums)[numVoices]) noexcept
     {
-        sumVoiceHarmonics (in, formantWeight, sums);
+        sumVoiceHarmonics<1> (in, formantWeight, sums);
     }
 
     __attribute__ ((target ("avx")))
     void sumVoiceHarmonicsAvx (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
                                Floats (&sums)[numVoices]) noexcept
     {
-        sumVoiceHarmonics (in, formantWeight, sums);
+        sumVoiceHarmonics<3> (in, formantWeight, sums);
     }
 
     // Decided once, when the plug-in is loaded: the audio thread only reads it.
