@@ -64,8 +64,9 @@ namespace
     // order, rounded to float and added in float. The same source is compiled
     // twice, for the baseline instruction set and for AVX.
     // Interleaved is the number of voices whose recurrences run interleaved,
-    // as many as the registers hold.
-    template <int interleaved>
+    // as many as the registers hold. Unfaded is for when every harmonic of
+    // every lane lies below the fade band.
+    template <int interleaved, bool faded>
     __attribute__ ((always_inline)) inline
     void sumVoiceHarmonics (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
                             Floats (&sums)[numVoices]) noexcept
@@ -97,7 +98,7 @@ namespace
                     Doubles numerator;
 
                     // A fade of exactly 1 changes nothing when multiplied in.
-                    if (harmonic <= in.fullUpTo[voice])
+                    if (! faded || harmonic <= in.fullUpTo[voice])
                     {
                         numerator = weighted * sinL[k];
                     }
@@ -144,17 +145,28 @@ namespace
         }
     }
 
+    bool allBelowFadeBand (const VoiceLanes& in) noexcept
+    {
+        return in.fullUpTo[0] == numHarmonics && in.fullUpTo[1] == numHarmonics && in.fullUpTo[2] == numHarmonics;
+    }
+
     void sumVoiceHarmonicsBaseline (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
                                     Floats (&sums)[numVoices]) noexcept
     {
-        sumVoiceHarmonics<1> (in, formantWeight, sums);
+        if (allBelowFadeBand (in))
+            sumVoiceHarmonics<1, false> (in, formantWeight, sums);
+        else
+            sumVoiceHarmonics<1, true> (in, formantWeight, sums);
     }
 
     __attribute__ ((target ("avx")))
     void sumVoiceHarmonicsAvx (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
                                Floats (&sums)[numVoices]) noexcept
     {
-        sumVoiceHarmonics<3> (in, formantWeight, sums);
+        if (allBelowFadeBand (in))
+            sumVoiceHarmonics<3, false> (in, formantWeight, sums);
+        else
+            sumVoiceHarmonics<3, true> (in, formantWeight, sums);
     }
 
     // Decided once, when the plug-in is loaded: the audio thread only reads it.
