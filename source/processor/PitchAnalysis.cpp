@@ -1,6 +1,4 @@
-#include "PitchTracker.h"
-
-#include <emmintrin.h>
+#include "PitchAnalysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +12,8 @@
 // layout alone: eight lags of the difference function are summed side by side
 // in vector registers (each lag still in ascending j, each difference formed
 // in single precision and widened, squared and added in double), and lags are
-// only computed as far as the search actually reads them.
+// only computed as far as the search actually reads them. The lag sums are
+// compiled for the x86-64 baseline and for AVX, lane by lane the same bits.
 
 namespace
 {
@@ -27,36 +26,48 @@ namespace
 
     constexpr int lagsPerPass = 8;
 
-    // sums[0..7] = the window's sum of squared differences at lags firstLag..firstLag+7.
+    typedef float Floats __attribute__ ((vector_size (4 * sizeof (float))));
+    typedef double Doubles __attribute__ ((vector_size (4 * sizeof (double))));
+
+    Floats fourFloatsAt (const float* samples) noexcept
+    {
+        Floats values;
+        std::memcpy (&values, samples, sizeof (values));
+        return values;
+    }
+
+    // sums[0..7] = the window's sum of squared differences at lags
+    // firstLag..firstLag+7. The same source is compiled twice, for the
+    // baseline instruction set and for AVX.
+    __attribute__ ((always_inline)) inline
     void sumEightLags (const float* frame, int firstLag, double* sums) noexcept
     {
-        __m128d lags01 = _mm_setzero_pd();
-        __m128d lags23 = _mm_setzero_pd();
-        __m128d lags45 = _mm_setzero_pd();
-        __m128d lags67 = _mm_setzero_pd();
+        Doubles lags0123 {};
+        Doubles lags4567 {};
         const float* const later = frame + firstLag;
 
         for (int j = 0; j < PitchTracker::windowLength; ++j)
         {
-            const __m128 now = _mm_set1_ps (frame[j]);
-            const __m128 delta0123 = _mm_sub_ps (now, _mm_loadu_ps (later + j));
-            const __m128 delta4567 = _mm_sub_ps (now, _mm_loadu_ps (later + j + 4));
-
-            const __m128d delta01 = _mm_cvtps_pd (delta0123);
-            const __m128d delta23 = _mm_cvtps_pd (_mm_movehl_ps (delta0123, delta0123));
-            const __m128d delta45 = _mm_cvtps_pd (delta4567);
-            const __m128d delta67 = _mm_cvtps_pd (_mm_movehl_ps (delta4567, delta4567));
-
-            lags01 = _mm_add_pd (lags01, _mm_mul_pd (delta01, delta01));
-            lags23 = _mm_add_pd (lags23, _mm_mul_pd (delta23, delta23));
-            lags45 = _mm_add_pd (lags45, _mm_mul_pd (delta45, delta45));
-            lags67 = _mm_add_pd (lags67, _mm_mul_pd (delta67, delta67));
+            const Floats now { frame[j], frame[j], frame[j], frame[j] };
+            const Doubles delta0123 = __builtin_convertvector (now - fourFloatsAt (later + j), Doubles);
+            const Doubles delta4567 = __builtin_convertvector (now - fourFloatsAt (later + j + 4), Doubles);
+            lags0123 += delta0123 * delta0123;
+            lags4567 += delta4567 * delta4567;
         }
 
-        _mm_storeu_pd (sums, lags01);
-        _mm_storeu_pd (sums + 2, lags23);
-        _mm_storeu_pd (sums + 4, lags45);
-        _mm_storeu_pd (sums + 6, lags67);
+        std::memcpy (sums, &lags0123, sizeof (lags0123));
+        std::memcpy (sums + 4, &lags4567, sizeof (lags4567));
+    }
+
+    void sumEightLagsBaseline (const float* frame, int firstLag, double* sums) noexcept
+    {
+        sumEightLags (frame, firstLag, sums);
+    }
+
+    __attribute__ ((target ("avx")))
+    void sumEightLagsAvx (const float* frame, int firstLag, double* sums) noexcept
+    {
+        sumEightLags (frame, firstLag, sums);
     }
 
     // One lag on its own, for lag ranges too short for a pass of eight.
@@ -77,8 +88,8 @@ namespace
     class LazyDifference
     {
     public:
-        LazyDifference (const float* frameIn, double* differenceIn, int lastLagIn) noexcept
-            : frame (frameIn), difference (differenceIn), lastLag (lastLagIn)
+        LazyDifference (const float* frameIn, double* differenceIn, int lastLagIn, bool avx) noexcept
+            : frame (frameIn), difference (differenceIn), lastLag (lastLagIn), sumLags (avx ? sumEightLagsAvx : sumEightLagsBaseline)
         {
             difference[0] = 1.0;
         }
@@ -102,7 +113,7 @@ namespace
                 // so the final pass starts early; it recomputes a few lags to
                 // exactly the values they already have.
                 first = std::min (first, lastLag - (lagsPerPass - 1));
-                sumEightLags (frame, first, sums + first);
+                sumLags (frame, first, sums + first);
                 summedUpTo = first + lagsPerPass - 1;
             }
             else
@@ -124,6 +135,7 @@ namespace
         const float* const frame;
         double* const difference;
         const int lastLag;
+        void (*const sumLags) (const float*, int, double*) noexcept;
         double sums[PitchTracker::differenceLength];
         double runningSum = 0.0;
         int summedUpTo = 0;
@@ -133,10 +145,21 @@ namespace
 
 void PitchTracker::analyse() noexcept
 {
+    analysePitch (*this, VectorInstructions::best);
+}
+
+void analysePitch (PitchTracker& tracker, VectorInstructions instructions) noexcept
+{
+    constexpr int ringLength = PitchTracker::ringLength;
+    float* const frame = tracker.frame;
+    const int minLag = tracker.minLag;
+    const int maxLag = tracker.maxLag;
+    double& detectedHz = tracker.detectedHz;
+
     // The ring in time order, oldest first: two straight copies.
-    const auto oldest = static_cast<int> (writePos % static_cast<std::uint64_t> (ringLength));
-    std::memcpy (frame, ring + oldest, sizeof (float) * static_cast<size_t> (ringLength - oldest));
-    std::memcpy (frame + (ringLength - oldest), ring, sizeof (float) * static_cast<size_t> (oldest));
+    const auto oldest = static_cast<int> (tracker.writePos % static_cast<std::uint64_t> (ringLength));
+    std::memcpy (frame, tracker.ring + oldest, sizeof (float) * static_cast<size_t> (ringLength - oldest));
+    std::memcpy (frame + (ringLength - oldest), tracker.ring, sizeof (float) * static_cast<size_t> (oldest));
 
     double energy = 0.0;
     for (int i = 0; i < ringLength; ++i)
@@ -151,7 +174,7 @@ void PitchTracker::analyse() noexcept
         return;
 
     // The search reads lags up to maxLag + 1 at most.
-    LazyDifference normalised (frame, difference, maxLag + 1);
+    LazyDifference normalised (frame, tracker.difference, maxLag + 1, useAvx (instructions));
 
     int lag = minLag;
     while (lag <= maxLag && ! (normalised.at (lag) < absoluteThreshold))
@@ -175,7 +198,7 @@ void PitchTracker::analyse() noexcept
         offset = offset < -0.5 ? -0.5 : (offset > 0.5 ? 0.5 : offset);
     }
 
-    const double hz = analysisRate / (lag + offset);
+    const double hz = tracker.analysisRate / (lag + offset);
 
     if (hz >= lowestPitchHz && hz <= highestPitchHz)
         detectedHz = hz;

@@ -169,13 +169,6 @@ namespace
             sumVoiceHarmonics<3, true> (in, formantWeight, sums);
     }
 
-    // Decided once, when the plug-in is loaded: the audio thread only reads it.
-    const bool processorHasAvx = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
-
     // The fade numerator fadeEnd - l x f never rises with l, so in each lane
     // the harmonics with a fade of exactly 1 come first and those with a fade
     // of exactly 0 last. Finds, for one voice, where every lane is still full
@@ -236,7 +229,7 @@ namespace
 
 void renderVoiceFrames (const double (&formantWeight)[numVoices][numHarmonics],
                         double sampleRate, const VoiceBankFrame (&frames)[voiceBankLanes],
-                        BrasslingGuitar::StereoSample (&out)[voiceBankLanes], VoiceBankInstructions instructions) noexcept
+                        BrasslingGuitar::StereoSample (&out)[voiceBankLanes], VectorInstructions instructions) noexcept
 {
     VoiceLanes in;
     in.fadeEnd = fadeEndPerRate * sampleRate;
@@ -265,7 +258,7 @@ void renderVoiceFrames (const double (&formantWeight)[numVoices][numHarmonics],
         findFadeLimits (in, voice);
 
     Floats sums[numVoices];
-    if (instructions == VoiceBankInstructions::avx || (instructions == VoiceBankInstructions::best && processorHasAvx))
+    if (useAvx (instructions))
         sumVoiceHarmonicsAvx (in, formantWeight, sums);
     else
         sumVoiceHarmonicsBaseline (in, formantWeight, sums);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BrasslingGuitar.h"
+#include "VectorInstructions.h"
 
 #include <cmath>
 
@@ -22,21 +23,12 @@ struct VoiceBankFrame
 // The number of samples rendered side by side.
 constexpr int voiceBankLanes = 4;
 
-// Which instructions the harmonic sums use. Both give the same bits; best is
-// AVX where the processor has it and the x86-64 baseline elsewhere.
-enum class VoiceBankInstructions
-{
-    best,
-    baseline,
-    avx // only on a processor that has it
-};
-
 // Renders voiceBankLanes frames at once, with the same formant weights and
 // sample rate. The phases in the frames are read, not advanced.
 void renderVoiceFrames (const double (&formantWeight)[BrasslingGuitar::numVoices][BrasslingGuitar::numHarmonics],
                         double sampleRate, const VoiceBankFrame (&frames)[voiceBankLanes],
                         BrasslingGuitar::StereoSample (&out)[voiceBankLanes],
-                        VoiceBankInstructions instructions = VoiceBankInstructions::best) noexcept;
+                        VectorInstructions instructions = VectorInstructions::best) noexcept;
 
 // Moves every voice's phase on by one sample at a pitch: phase + f / fs, wrapped to [0, 1).
 inline void advanceVoicePhases (double (&phase)[BrasslingGuitar::numVoices], double pitchHz, double sampleRate) noexcept

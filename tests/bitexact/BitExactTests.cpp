@@ -1,6 +1,7 @@
 #include "ReferenceEngine.h"
 
 #include "processor/BrasslingGuitar.h"
+#include "processor/PitchAnalysis.h"
 #include "processor/PitchTracker.h"
 #include "processor/VoiceBankLanes.h"
 
@@ -429,6 +430,15 @@ TEST (BitExactEngine, theScenarioSignalSoundsAndTracksNotes)
 
 namespace
 {
+    // Every instruction set the engine can run on this processor.
+    std::vector<VectorInstructions> availableInstructionSets()
+    {
+        std::vector<VectorInstructions> sets { VectorInstructions::baseline, VectorInstructions::best };
+        if (processorHasAvx)
+            sets.push_back (VectorInstructions::avx);
+        return sets;
+    }
+
     // Fills both trackers' rings with the same samples, oldest at writePos.
     template <typename Fill>
     void fillRings (PitchTracker& tracker, ReferenceTracker& reference, std::uint64_t writePos, Fill&& sampleAt)
@@ -455,6 +465,7 @@ TEST (BitExactAnalysis, detectedPitchMatchesTheReferenceOnSinesNoiseAndNearSilen
 
     int detections = 0;
     int cases = 0;
+    const auto instructionSets = availableInstructionSets();
 
     for (const auto rate : rates)
     {
@@ -468,15 +479,26 @@ TEST (BitExactAnalysis, detectedPitchMatchesTheReferenceOnSinesNoiseAndNearSilen
         ASSERT_EQ (tracker.maxLag, reference.maxLag);
         ASSERT_TRUE (sameBits (tracker.analysisRate, reference.analysisRate));
 
+        // The plug-in's own analysis, and the same with each instruction set.
         const auto check = [&] (const std::string& what, std::uint64_t writePos, auto&& sampleAt)
         {
             fillRings (tracker, reference, writePos, sampleAt);
-            tracker.analyse();
             reference.analyse();
             ++cases;
             detections += reference.detectedHz > 0.0 ? 1 : 0;
-            EXPECT_TRUE (sameBits (tracker.detectedHz, reference.detectedHz))
-                << rate << " Hz, " << what << ", writePos " << writePos << ": " << describe (tracker.detectedHz, reference.detectedHz);
+
+            for (int run = 0; run <= static_cast<int> (instructionSets.size()); ++run)
+            {
+                tracker.detectedHz = -1.0;
+                if (run == 0)
+                    tracker.analyse();
+                else
+                    analysePitch (tracker, instructionSets[static_cast<size_t> (run - 1)]);
+
+                EXPECT_TRUE (sameBits (tracker.detectedHz, reference.detectedHz))
+                    << rate << " Hz, " << what << ", writePos " << writePos << ", run " << run << ": "
+                    << describe (tracker.detectedHz, reference.detectedHz);
+            }
         };
 
         // Sines from below the window to well above it, each at its own phase,
@@ -528,10 +550,7 @@ TEST (BitExactVoiceBank, everyLaneOfAGroupMatchesTheOneSampleReference)
     std::mt19937 random (2024);
     std::uniform_real_distribution<double> unit (0.0, 1.0);
 
-    std::vector<VoiceBankInstructions> instructionSets { VoiceBankInstructions::baseline, VoiceBankInstructions::best };
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports ("avx"))
-        instructionSets.push_back (VoiceBankInstructions::avx);
+    const auto instructionSets = availableInstructionSets();
 
     ReferenceEngine reference;
     int groups = 0;
