@@ -42,6 +42,21 @@ namespace
 
     constexpr bool isPowerOfTwo (int n) noexcept { return (n & (n - 1)) == 0; }
 
+    // 1 / l where l is a power of two, exact; the loop below reads it rather
+    // than dividing to get it.
+    struct PowerOfTwoReciprocals
+    {
+        double of[numHarmonics + 1] {};
+
+        constexpr PowerOfTwoReciprocals()
+        {
+            for (int l = 1; l <= numHarmonics; l *= 2)
+                of[l] = 1.0 / l;
+        }
+    };
+
+    constexpr PowerOfTwoReciprocals powerOfTwoReciprocals;
+
     // Everything the harmonic sums need, lane by lane.
     struct VoiceLanes
     {
@@ -88,7 +103,9 @@ namespace
                 sum[k] = Floats {};
             }
 
-#pragma GCC unroll 24
+// Kept rolled, three harmonics a turn: the divisions then overlap the
+            // recurrence instead of queueing up after it.
+#pragma GCC unroll 3
             for (int harmonic = 1; harmonic <= numHarmonics; ++harmonic)
             {
                 for (int k = 0; k < interleaved; ++k)
@@ -121,7 +138,8 @@ namespace
 
                     // Dividing by a power of two is an exact scaling, as is
                     // multiplying by its exact reciprocal.
-                    const Doubles term = isPowerOfTwo (harmonic) ? numerator * (1.0 / harmonic) : numerator / static_cast<double> (harmonic);
+                    const Doubles term = isPowerOfTwo (harmonic) ? numerator * powerOfTwoReciprocals.of[harmonic]
+                                                                 : numerator / static_cast<double> (harmonic);
                     sum[k] += __builtin_convertvector (term, Floats);
 
                     if (harmonic < numHarmonics)
