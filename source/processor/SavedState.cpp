@@ -1,7 +1,363 @@
 #include "BrasslingGuitar.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 // The saved state is the parameter tree as one-line XML inside the
 // framework's binary envelope. Anything unreadable or foreign is ignored.
+//
+// A host hands back whatever its project file holds, so the text is checked
+// before the framework's XML reader sees it. That reader and the tree built
+// from it recurse once per level of nesting, and the reader expands entities
+// declared in a document type without limit, so a small damaged or hostile
+// file could exhaust the stack. The plug-in writes two levels, no document
+// type and no entities beyond the predefined and numeric ones; text outside
+// those bounds is treated as unreadable.
+
+namespace
+{
+    // Far beyond the two levels the plug-in writes, far below what the
+    // reader's recursion could not survive on a host's thread.
+    constexpr int deepestNesting = 256;
+
+    using TextPointer = juce::String::CharPointerType;
+
+    // The envelope as the framework reads it (magic number, then a signed
+    // length that must be positive, then as much of the text as is present).
+    juce::String stateTextOf (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 magicNumber = 0x21324356;
+
+        if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicNumber)
+            return {};
+
+        const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+
+        if (length <= 0)
+            return {};
+
+        return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+    }
+
+    bool startsWith (TextPointer p, const char* token)
+    {
+        for (; *token != 0; ++token, ++p)
+            if (*p != static_cast<juce::juce_wchar> (*token))
+                return false;
+
+        return true;
+    }
+
+    // "&amp;" and its kin, or "&#" with 1 to 12 decimal or "&#x" with 1 to 8
+    // hex digits, then ";": the forms the reader consumes exactly.
+    bool isPlainReference (TextPointer p)
+    {
+        for (const char* named : { "&amp;", "&quot;", "&apos;", "&lt;", "&gt;" })
+            if (startsWith (p, named))
+                return true;
+
+        if (! startsWith (p, "&#"))
+            return false;
+
+        p += 2;
+        const bool hex = (*p == 'x' || *p == 'X');
+        if (hex)
+            ++p;
+
+        int digits = 0;
+        for (; hex ? juce::CharacterFunctions::getHexDigitValue (*p) >= 0 : (*p >= '0' && *p <= '9'); ++p)
+            ++digits;
+
+        return *p == ';' && digits >= 1 && digits <= (hex ? 8 : 12);
+    }
+
+    bool usesOnlyPlainReferences (const juce::String& text)
+    {
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            if (*p == '&' && ! isPlainReference (p))
+                return false;
+
+        return true;
+    }
+
+    bool isNameCharacter (juce::juce_wchar c)
+    {
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    // Walks the text the way the framework's reader does, without building
+    // anything and without recursion, and answers whether the reader could
+    // take it safely: nesting no deeper than the limit and no element that
+    // repeats an attribute (which XML forbids, and which the tree would read
+    // one way and write back another). Anything the reader would reject on
+    // its own also counts as unsafe here; it would be ignored either way.
+    class NestingCheck
+    {
+    public:
+        explicit NestingCheck (const juce::String& text) : p (text.getCharPointer()) {}
+
+        bool isSafe()
+        {
+            if (! skipProlog() || *p != '<')
+                return false;
+
+            while (true)
+            {
+                // Every element, empty or not, stands one level below the open one.
+                if (depth + 1 > deepestNesting)
+                    return false;
+
+                const auto element = readTag();
+
+                if (element == Tag::broken)
+                    return false;
+
+                if (element == Tag::opened)
+                    ++depth;
+
+                if (depth == 0)
+                    return true; // the root was a single tag: the document ends there
+
+                const auto next = readContentUpToNextTag();
+
+                if (next == Content::broken)
+                    return false;
+
+                if (next == Content::rootClosed)
+                    return true;
+            }
+        }
+
+    private:
+        enum class Tag { opened, selfClosed, broken };
+        enum class Content { elementStarts, rootClosed, broken };
+
+        // White space, comments and processing instructions, as the reader
+        // skips them between tokens. False when the text ends.
+        bool skipSpace()
+        {
+            for (;;)
+            {
+                p.incrementToEndOfWhitespace();
+
+                if (p.isEmpty())
+                    return false;
+
+                if (startsWith (p, "<!--"))
+                {
+                    if (! skipPast ("-->", 4))
+                        return false;
+                }
+                else if (startsWith (p, "<?"))
+                {
+                    if (! skipPast ("?>", 2))
+                        return false;
+                }
+                else
+                {
+                    return true;
+                }
+            }
+        }
+
+        bool skipPast (const char* end, int openerLength)
+        {
+            p += openerLength;
+            const auto at = p.indexOf (juce::CharPointer_ASCII (end));
+
+            if (at < 0)
+                return false;
+
+            p += at + static_cast<int> (std::strlen (end));
+            return true;
+        }
+
+        bool skipProlog()
+        {
+            if (! skipSpace())
+                return false;
+
+            if (startsWith (p, "<?xml") && ! skipPast ("?>", 5))
+                return false;
+
+            return skipSpace();
+        }
+
+        TextPointer endOfName (TextPointer from) const
+        {
+            while (isNameCharacter (*from))
+                ++from;
+            return from;
+        }
+
+        // At a '<' that starts an element: its name and attributes, up to and
+        // including the '>' or "/>".
+        Tag readTag()
+        {
+            ++p;
+            auto nameEnd = endOfName (p);
+
+            if (nameEnd == p)
+            {
+                skipSpace();
+                nameEnd = endOfName (p);
+
+                if (nameEnd == p)
+                    return Tag::broken;
+            }
+
+            p = nameEnd;
+            std::vector<juce::String> attributeNames;
+
+            for (;;)
+            {
+                if (! skipSpace())
+                    return Tag::selfClosed; // the text ends inside the tag: nothing can nest deeper
+
+                if (startsWith (p, "/>"))
+                {
+                    p += 2;
+                    return hasRepeats (attributeNames) ? Tag::broken : Tag::selfClosed;
+                }
+
+                if (*p == '>')
+                {
+                    ++p;
+                    return hasRepeats (attributeNames) ? Tag::broken : Tag::opened;
+                }
+
+                if (! isNameCharacter (*p))
+                    return Tag::broken;
+
+                const auto attributeStart = p;
+                p = endOfName (p);
+                attributeNames.emplace_back (attributeStart, p);
+
+                skipSpace();
+
+                if (*p != '=')
+                    return Tag::broken;
+
+                ++p;
+                skipSpace();
+
+                const auto quote = *p;
+
+                // A '=' without a quoted value ends the element there.
+                if (quote != '"' && quote != '\'')
+                    return hasRepeats (attributeNames) ? Tag::broken : Tag::selfClosed;
+
+                ++p;
+                while (! p.isEmpty() && *p != quote)
+                    ++p;
+
+                if (p.isEmpty())
+                    return Tag::broken;
+
+                ++p;
+            }
+        }
+
+        static bool hasRepeats (std::vector<juce::String>& names)
+        {
+            std::sort (names.begin(), names.end());
+            return std::adjacent_find (names.begin(), names.end()) != names.end();
+        }
+
+        // Inside an element: text, comments, CDATA and closing tags, up to the
+        // next element's '<'.
+        Content readContentUpToNextTag()
+        {
+            for (;;)
+            {
+                if (! skipSpace())
+                    return Content::broken;
+
+                if (startsWith (p, "</"))
+                {
+                    const auto end = p.indexOf (static_cast<juce::juce_wchar> ('>'));
+
+                    // Without a '>' every open element ends at this point.
+                    if (end < 0)
+                        return Content::rootClosed;
+
+                    p += end + 1;
+
+                    if (--depth == 0)
+                        return Content::rootClosed;
+                }
+                else if (startsWith (p, "<![CDATA["))
+                {
+                    if (! skipPast ("]]>", 9))
+                        return Content::broken;
+                }
+                else if (*p == '<')
+                {
+                    return Content::elementStarts;
+                }
+                else if (! skipText())
+                {
+                    return Content::broken;
+                }
+            }
+        }
+
+        // Character data up to the next markup; comments inside it are skipped.
+        bool skipText()
+        {
+            for (;;)
+            {
+                if (p.isEmpty())
+                    return false;
+
+                if (startsWith (p, "<!--"))
+                {
+                    if (! skipPast ("-->", 4))
+                        return false;
+                }
+                else if (*p == '<')
+                {
+                    return true;
+                }
+                else
+                {
+                    ++p;
+                }
+            }
+        }
+
+        TextPointer p;
+        int depth = 0;
+    };
+
+    bool isSafeToRead (const juce::String& text)
+    {
+        return ! text.containsIgnoreCase ("<!DOCTYPE")
+            && usesOnlyPlainReferences (text)
+            && NestingCheck (text).isSafe();
+    }
+
+    // A damaged project can hold "nan" where a parameter's value belongs. The
+    // framework reads that as not-a-number and its range clamping lets it
+    // through, which would put NaN into the parameter and the engine. Such a
+    // value counts as no value: the parameter goes to its default, as for a
+    // child without one. Infinities need nothing: they clamp to the range ends.
+    void dropValuesThatAreNotNumbers (juce::ValueTree& state, const juce::AudioProcessorValueTreeState& parameters)
+    {
+        static const juce::Identifier idProperty ("id"), valueProperty ("value");
+
+        for (auto child : state)
+        {
+            if (parameters.getParameter (child.getProperty (idProperty).toString()) == nullptr)
+                continue;
+
+            if (child.hasProperty (valueProperty) && std::isnan (static_cast<double> (child.getProperty (valueProperty))))
+                child.removeProperty (valueProperty, nullptr);
+        }
+    }
+}
 
 void BrasslingGuitar::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -13,11 +369,17 @@ void BrasslingGuitar::getStateInformation (juce::MemoryBlock& destData)
 
 void BrasslingGuitar::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto text = stateTextOf (data, sizeInBytes);
 
-    if (xml == nullptr)
+    if (text.isEmpty() || ! isSafeToRead (text))
         return;
 
-    if (xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    dropValuesThatAreNotNumbers (state, parameters);
+    parameters.replaceState (state);
 }

@@ -1,0 +1,229 @@
+#include "StateProperties.h"
+
+#include "processor/BrasslingGuitar.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+// Saved state against hostile bytes: the fuzzer's seed corpus replayed through
+// the same checks the fuzzer makes, and the values a damaged project can hold
+// in place of a number.
+
+namespace
+{
+    juce::MemoryBlock envelopeOf (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
+        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    // A whole state with every parameter given, the one under test set to
+    // `value` as written in the XML.
+    juce::MemoryBlock stateWith (const juce::String& id, const juce::String& value)
+    {
+        const char* const ids[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
+        const char* const values[] = { "1.0", "-30.0", "0.25", "40.0", "-20.0", "1.0" };
+
+        juce::String children;
+        for (int i = 0; i < 6; ++i)
+            children << "<PARAM id=\"" << ids[i] << "\" value=\"" << (id == ids[i] ? value : juce::String (values[i])) << "\"/>";
+
+        return envelopeOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrasslingGuitar>" + children + "</BrasslingGuitar>");
+    }
+
+    void restore (BrasslingGuitar& processor, const juce::MemoryBlock& block)
+    {
+        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    }
+
+    bool blockIsFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (channel, i)))
+                    return false;
+        return true;
+    }
+
+    // Half a second of a loud 220 Hz tone, enough for a note to sound.
+    bool outputStaysFinite (BrasslingGuitar& processor)
+    {
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 256;
+        processor.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+
+        for (int block = 0; block < 94; ++block)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto sample = static_cast<float> (0.5 * std::sin (phase));
+                phase += juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
+                buffer.setSample (0, i, sample);
+                buffer.setSample (1, i, sample);
+            }
+
+            processor.processBlock (buffer, midi);
+
+            if (! blockIsFinite (buffer))
+                return false;
+        }
+
+        return true;
+    }
+}
+
+TEST (StateCorpus, EverySeedKeepsTheStateProperties)
+{
+    const juce::File corpus (BRASSLING_STATE_CORPUS);
+    auto seeds = corpus.findChildFiles (juce::File::findFiles, false);
+    seeds.sort();
+    ASSERT_GT (seeds.size(), 20);
+
+    for (const auto& seed : seeds)
+    {
+        SCOPED_TRACE (seed.getFileName().toStdString());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (seed.loadFileAsData (bytes));
+        EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "");
+    }
+}
+
+// A "value" that reads as not-a-number counts as no value: the parameter goes
+// to its default, as for a child without one. Infinities are clamped like any
+// value outside the range.
+TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
+{
+    struct Case
+    {
+        const char* id;
+        const char* valueText;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { "input", "nan", 6.0f },
+        { "input", "-nan", 6.0f },
+        { "gate", "NaN", -55.0f },
+        { "brightness", " nan(0x7ff)", 0.65f },
+        { "mix", "+NAN", 100.0f },
+        { "level", "nan", -6.0f },
+        { "ensemble", "nan", 0.0f },
+        { "input", "inf", 30.0f },
+        { "gate", "-inf", -80.0f },
+        { "brightness", "Infinity", 1.0f },
+        { "mix", "1e999", 100.0f },
+        { "level", "-1e999", -36.0f },
+        { "ensemble", "inf", 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.id) + " = \"" + c.valueText + "\"");
+        BrasslingGuitar processor;
+        restore (processor, stateWith (c.id, c.valueText));
+
+        const auto raw = processor.parameters.getRawParameterValue (c.id)->load();
+        EXPECT_EQ (raw, c.expected);
+
+        const auto normalised = processor.parameters.getParameter (c.id)->getValue();
+        EXPECT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << normalised;
+
+        // The other parameters are applied as usual.
+        const bool isMix = std::string (c.id) == "mix";
+        EXPECT_EQ (processor.parameters.getRawParameterValue (isMix ? "gate" : "mix")->load(), isMix ? -30.0f : 40.0f);
+
+        EXPECT_TRUE (outputStaysFinite (processor));
+    }
+}
+
+TEST (StateNonFiniteValues, NotANumberIsSavedAgainAsTheDefault)
+{
+    BrasslingGuitar processor;
+    auto* level = processor.parameters.getParameter ("level");
+    level->setValueNotifyingHost (level->convertTo0to1 (-20.0f));
+    restore (processor, stateWith ("level", "nan"));
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (xml, nullptr);
+
+    const auto* levelChild = xml->getChildByAttribute ("id", "level");
+    ASSERT_NE (levelChild, nullptr);
+    EXPECT_EQ (levelChild->getDoubleAttribute ("value"), -6.0);
+    EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (saved.getData()), saved.getSize()), "");
+}
+
+namespace
+{
+    juce::String repeated (const juce::String& piece, int times)
+    {
+        juce::String result;
+        result.preallocateBytes (static_cast<size_t> (piece.getNumBytesAsUTF8() * times));
+        for (int i = 0; i < times; ++i)
+            result << piece;
+        return result;
+    }
+
+    // A whole valid state with `extra` inside the root after the six children.
+    juce::String stateText (const juce::String& extra, const juce::String& prolog = {})
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " + prolog + "<BrasslingGuitar>"
+             "<PARAM id=\"input\" value=\"1.0\"/><PARAM id=\"gate\" value=\"-30.0\"/>"
+             "<PARAM id=\"brightness\" value=\"0.25\"/><PARAM id=\"mix\" value=\"40.0\"/>"
+             "<PARAM id=\"level\" value=\"-20.0\"/><PARAM id=\"ensemble\" value=\"1.0\"/>"
+             + extra + "</BrasslingGuitar>";
+    }
+
+    juce::String nested (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
+}
+
+// Text that would make the framework's recursive XML reader run out of stack,
+// or that XML does not allow, is ignored like any other unreadable state; text
+// just inside the bounds is applied.
+TEST (StateHostileText, IsIgnoredWithoutCrashingAndTheBoundsAreApplied)
+{
+    struct Case
+    {
+        const char* description;
+        juce::String text;
+        bool applied;
+    };
+
+    const Case cases[] = {
+        { "nesting deep enough to exhaust the reader's stack", stateText (nested (30000)), false },
+        { "an element at level 257", stateText (nested (256)), false },
+        { "an element at level 256", stateText (nested (255)), true },
+        { "closing tags hidden in attribute values", stateText (repeated ("<a x=\"</a>\">", 300) + repeated ("</a>", 300)), false },
+        { "closing tags hidden in comments", stateText (repeated ("<a><!--</a>-->", 300) + repeated ("</a>", 300)), false },
+        { "closing tags hidden in CDATA", stateText (repeated ("<a><![CDATA[</a>]]>", 300) + repeated ("</a>", 300)), false },
+        { "an entity that refers to itself", stateText ("<NOTE text=\"&e;\"/>", "<!DOCTYPE BrasslingGuitar [<!ENTITY e \"x&e;\">]>"), false },
+        { "a document type without entities", stateText ({}, "<!DOCTYPE BrasslingGuitar>"), false },
+        { "an undeclared entity", stateText ("<NOTE text=\"&e;\"/>"), false },
+        { "a numeric reference without digits", stateText ("<NOTE text=\"&#x;\"/>"), false },
+        { "an attribute given twice", stateText ("<PARAM id=\"level\" value=\"1\" value=\"2\"/>"), false },
+        { "predefined and numeric references", stateText ("<NOTE text=\"&amp;&lt;&gt;&quot;&apos;&#49;&#x31;\"/>"), true },
+        { "comments, CDATA and text", stateText ("<!-- note --><![CDATA[<a>]]>text<NOTE/>"), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.description);
+        BrasslingGuitar processor;
+        const auto bytes = envelopeOf (c.text);
+        restore (processor, bytes);
+
+        EXPECT_EQ (processor.parameters.getRawParameterValue ("level")->load(), c.applied ? -20.0f : -6.0f);
+        EXPECT_EQ (processor.parameters.getRawParameterValue ("mix")->load(), c.applied ? 40.0f : 100.0f);
+        EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "");
+    }
+}
