@@ -93,8 +93,8 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const auto writeSample = [&] (const PendingSample& sample, StereoSample voices)
     {
-        const float wetL = std::tanh (sample.drive * voices.left);
-        const float wetR = std::tanh (sample.drive * voices.right);
+        const float wetL = sample.drive == 0.0f ? 0.0f : std::tanh (sample.drive * voices.left);
+        const float wetR = sample.drive == 0.0f ? 0.0f : std::tanh (sample.drive * voices.right);
 
         if (channel1 == nullptr)
         {
@@ -178,7 +178,7 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         trackedHz.store (noteOn ? static_cast<float> (pitchHz) : 0.0f, std::memory_order_relaxed);
 
         // The voices of this sample: its phases now, then on by one sample.
-        PendingSample& sample = pending[numPending++];
+        PendingSample& sample = pending[numPending];
         sample.voices = { pitchHz, envelope, brightness, ensembleAmount, { voicePhase[0], voicePhase[1], voicePhase[2] } };
         advanceVoicePhases (voicePhase, pitchHz, currentSampleRate);
 
@@ -188,7 +188,16 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         sample.drive = (envelope * driveFactor * levelGain) / (ensembleAmount * ensembleNormaliser + 1.0f);
         sample.mixFraction = mixFraction;
 
-        if (numPending == voiceBankLanes)
+        // With no drive (the envelope at 0) the wet signal is tanh of a zero,
+        // a zero, whatever the voices sum to; and a zero of either sign mixes
+        // into exactly the same output. The voices need not be rendered.
+        if (sample.drive == 0.0f)
+        {
+            writeSample (sample, StereoSample { 0.0f, 0.0f });
+            continue;
+        }
+
+        if (++numPending == voiceBankLanes)
             renderPending();
     }
 

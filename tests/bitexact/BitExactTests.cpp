@@ -40,7 +40,8 @@ namespace
 
     // ---- input signal ---------------------------------------------------------
 
-    // A guitar-like line with everything the engine must get right: silence,
+    // A guitar-like line with everything the engine must get right: silence
+    // (zeros of both signs),
     // plucked notes with a slide and a jump, a bad sample or two in the middle
     // of a note, a denormal, noise, a low and a high note, and a tail below the
     // gate. Channel 1 carries a different signal so the dry right path shows.
@@ -100,6 +101,10 @@ namespace
 
             if (t >= 0.9 && t < 1.0)
                 value = uniform (noise);
+
+            // Silence holds zeros of both signs.
+            if (value == 0.0 && n % 2 == 1)
+                value = -0.0;
 
             signal.left[static_cast<size_t> (n)] = static_cast<float> (value);
 
