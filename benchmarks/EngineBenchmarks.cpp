@@ -1,5 +1,6 @@
 #include "processor/BrasslingGuitar.h"
 #include "processor/PitchTracker.h"
+#include "processor/VoiceBankLanes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +35,7 @@ namespace
         int channels; // 1: mono in and out; 2: stereo in and out
         bool ensemble;
         int blockSize;
+        bool sounding = true; // false: digital silence, the cost of an idle instance
     };
 
     void setParameter (BrasslingGuitar& processor, const char* id, float value)
@@ -56,7 +58,8 @@ namespace
         processor.prepareToPlay (blockCase.sampleRate, blockCase.blockSize);
 
         // Two seconds of input, played in a loop.
-        const auto tone = guitarTone (blockCase.sampleRate, 2.0, 220.0);
+        const auto tone = blockCase.sounding ? guitarTone (blockCase.sampleRate, 2.0, 220.0)
+                                             : std::vector<float> (static_cast<size_t> (blockCase.sampleRate * 2.0), 0.0f);
         const int toneLength = static_cast<int> (tone.size()) / blockCase.blockSize * blockCase.blockSize;
         juce::AudioBuffer<float> buffer (blockCase.channels, blockCase.blockSize);
         juce::MidiBuffer midi;
@@ -74,9 +77,9 @@ namespace
         for (int rendered = 0; rendered < blockCase.sampleRate * 0.5; rendered += blockCase.blockSize)
             renderNextBlock();
 
-        if (processor.trackedHz.load() <= 0.0f)
+        if (blockCase.sounding != (processor.trackedHz.load() > 0.0f))
         {
-            state.SkipWithError ("no note sounds after the warm-up");
+            state.SkipWithError (blockCase.sounding ? "no note sounds after the warm-up" : "a note sounds in silence");
             return;
         }
 
@@ -86,7 +89,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
         }
 
-        if (processor.trackedHz.load() <= 0.0f)
+        if (blockCase.sounding && processor.trackedHz.load() <= 0.0f)
             state.SkipWithError ("the note stopped during the measurement");
 
         const double audioSeconds = static_cast<double> (state.iterations()) * blockCase.blockSize / blockCase.sampleRate;
@@ -131,26 +134,35 @@ namespace
 
     // ---- the voice bank alone --------------------------------------------------
 
-    // One call per sample at full envelope with the ensemble on, the pitch
-    // gliding a little all the time as it does while a note is tracked.
-    void benchmarkRenderVoices (benchmark::State& state, double sampleRate)
+    // The voice bank as the renderer runs it, four samples a call, at full
+    // envelope with the ensemble on and the pitch gliding a little all the
+    // time, as it does while a note is tracked.
+    void benchmarkVoiceBank (benchmark::State& state, double sampleRate)
     {
         BrasslingGuitar processor;
         processor.prepareToPlay (sampleRate, 512);
         juce::ScopedNoDenormals noDenormals;
 
+        VoiceBankFrame frames[voiceBankLanes];
+        BrasslingGuitar::StereoSample out[voiceBankLanes];
+        double phase[BrasslingGuitar::numVoices] = { 0.0, 0.23, 0.57 };
         double pitchHz = 220.0;
-        float sum = 0.0f;
 
         for (auto _ : state)
         {
-            pitchHz += 1e-6;
-            const auto voices = processor.renderVoices (pitchHz, 0.9f, 0.65f, 1.0f);
-            sum += voices.left;
+            for (auto& frame : frames)
+            {
+                pitchHz += 1e-6;
+                frame = { pitchHz, 0.9f, 0.65f, 1.0f, { phase[0], phase[1], phase[2] } };
+                advanceVoicePhases (phase, pitchHz, sampleRate);
+            }
+
+            renderVoiceFrames (processor.formantWeight, sampleRate, frames, out);
+            benchmark::ClobberMemory();
         }
 
-        benchmark::DoNotOptimize (sum);
-        state.counters["rtf"] = benchmark::Counter (static_cast<double> (state.iterations()) / sampleRate, benchmark::Counter::kIsRate);
+        const double audioSeconds = static_cast<double> (state.iterations()) * voiceBankLanes / sampleRate;
+        state.counters["rtf"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
     }
 
     std::string rateName (double sampleRate)
@@ -179,8 +191,12 @@ namespace
                     ->Unit (benchmark::kMicrosecond);
             }
 
+        benchmark::RegisterBenchmark ("processBlock/48000Hz/stereo/ensemble_on/block512/silence", benchmarkProcessBlock,
+                                      BlockCase { 48000.0, 2, true, 512, false })
+            ->Unit (benchmark::kMicrosecond);
+
         for (const double rate : { 44100.0, 48000.0, 96000.0 })
-            benchmark::RegisterBenchmark (("renderVoices/" + rateName (rate)).c_str(), benchmarkRenderVoices, rate)
+            benchmark::RegisterBenchmark (("voiceBank/" + rateName (rate)).c_str(), benchmarkVoiceBank, rate)
                 ->Unit (benchmark::kNanosecond);
 
         return 0;
