@@ -5,9 +5,27 @@
 
 #include <thread>
 
+namespace
+{
+    // Other tests share the display, and their windows can vanish between the
+    // query of the window tree and a look at one of them (BadWindow). Xlib's
+    // default handler would end this process for that; with this one the
+    // request simply reports failure and the search goes on.
+    int ignoreFailedRequests (::Display*, XErrorEvent*)
+    {
+        return 0;
+    }
+}
+
 struct AppWindow::Connection
 {
-    ::Display* display = XOpenDisplay (nullptr);
+    ::Display* display = openDisplay();
+
+    static ::Display* openDisplay()
+    {
+        XSetErrorHandler (ignoreFailedRequests);
+        return XOpenDisplay (nullptr);
+    }
 
     ~Connection()
     {
