@@ -30,13 +30,23 @@ void renderVoiceFrames (const double (&formantWeight)[BrasslingGuitar::numVoices
                         BrasslingGuitar::StereoSample (&out)[voiceBankLanes],
                         VectorInstructions instructions = VectorInstructions::best) noexcept;
 
+// next - floor (next). A phase moves by less than a cycle per sample, so next
+// is almost always in (0, 2), where floor is exactly 0 or 1; the baseline
+// instruction set has no rounding instruction and spells floor out at length.
+inline double wrapPhase (double next) noexcept
+{
+    if (next > 0.0 && next < 2.0)
+        return next - (next >= 1.0 ? 1.0 : 0.0);
+
+    return next - std::floor (next);
+}
+
 // Moves every voice's phase on by one sample at a pitch: phase + f / fs, wrapped to [0, 1).
 inline void advanceVoicePhases (double (&phase)[BrasslingGuitar::numVoices], double pitchHz, double sampleRate) noexcept
 {
     for (int voice = 0; voice < BrasslingGuitar::numVoices; ++voice)
     {
         const double voiceHz = pitchHz * BrasslingGuitar::ensembleDetune[voice];
-        const double next = phase[voice] + voiceHz / sampleRate;
-        phase[voice] = next - std::floor (next);
+        phase[voice] = wrapPhase (phase[voice] + voiceHz / sampleRate);
     }
 }
