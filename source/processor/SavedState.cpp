@@ -10,11 +10,13 @@
 //
 // A host hands back whatever its project file holds, so the text is checked
 // before the framework's XML reader sees it. That reader and the tree built
-// from it recurse once per level of nesting, and the reader expands entities
-// declared in a document type without limit, so a small damaged or hostile
-// file could exhaust the stack. The plug-in writes two levels, no document
-// type and no entities beyond the predefined and numeric ones; text outside
-// those bounds is treated as unreadable.
+// from it recurse once per level of nesting, the reader expands entities
+// declared in a document type without limit, and it never returns from some
+// processing instructions, so a small damaged or hostile file could exhaust
+// the stack or hang the host. The plug-in writes two levels, no document type,
+// no processing instruction but the XML declaration and no entities beyond the
+// predefined and numeric ones, in valid UTF-8; text outside those bounds is
+// treated as unreadable.
 
 namespace
 {
@@ -26,6 +28,9 @@ namespace
 
     // The envelope as the framework reads it (magic number, then a signed
     // length that must be positive, then as much of the text as is present).
+    // The text must be valid UTF-8: the framework's string and XML code step
+    // over a multi-byte sequence by its first byte alone, and a sequence cut
+    // short at the end would carry them past the end of the text.
     juce::String stateTextOf (const void* data, int sizeInBytes)
     {
         constexpr juce::uint32 magicNumber = 0x21324356;
@@ -38,7 +43,13 @@ namespace
         if (length <= 0)
             return {};
 
-        return juce::String::fromUTF8 (static_cast<const char*> (data) + 8, juce::jmin (sizeInBytes - 8, length));
+        const auto* text = static_cast<const char*> (data) + 8;
+        const auto textBytes = juce::jmin (sizeInBytes - 8, length);
+
+        if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+            return {};
+
+        return juce::String::fromUTF8 (text, textBytes);
     }
 
     bool startsWith (TextPointer p, const char* token)
@@ -80,6 +91,19 @@ namespace
                 return false;
 
         return true;
+    }
+
+    // Processing instructions other than the XML declaration at the start.
+    // The framework's reader loops forever on one that is followed by text
+    // inside an element.
+    bool hasInstructionsBeyondTheDeclaration (const juce::String& text)
+    {
+        auto rest = text.trimStart();
+
+        if (rest.startsWith ("<?xml"))
+            rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+
+        return rest.contains ("<?");
     }
 
     bool isNameCharacter (juce::juce_wchar c)
@@ -233,7 +257,7 @@ namespace
 
                 const auto attributeStart = p;
                 p = endOfName (p);
-                attributeNames.emplace_back (attributeStart, p);
+                const juce::String attributeName (attributeStart, p);
 
                 skipSpace();
 
@@ -257,6 +281,7 @@ namespace
                     return Tag::broken;
 
                 ++p;
+                attributeNames.push_back (attributeName); // an attribute counts once its value is read
             }
         }
 
@@ -335,6 +360,7 @@ namespace
     bool isSafeToRead (const juce::String& text)
     {
         return ! text.containsIgnoreCase ("<!DOCTYPE")
+            && ! hasInstructionsBeyondTheDeclaration (text)
             && usesOnlyPlainReferences (text)
             && NestingCheck (text).isSafe();
     }

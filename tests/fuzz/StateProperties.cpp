@@ -84,6 +84,39 @@ namespace brassling::fuzz
         // Nesting the plug-in refuses to read, counting the root as level 1.
         constexpr int deepestNesting = 256;
 
+        // Up to the first zero byte, each byte from 0x80 up leads a sequence:
+        // 110xxxxx, 1110xxxx or 11110xxx followed by one, two or three bytes of
+        // the form 10xxxxxx, all inside the text, for a code point no higher
+        // than 0x10FFFF.
+        bool isValidUtf8UpToZero (const std::uint8_t* bytes, std::size_t size)
+        {
+            for (std::size_t i = 0; i < size && bytes[i] != 0;)
+            {
+                const auto lead = bytes[i];
+                const int following = lead < 0x80 ? 0 : lead >= 0xc0 && lead < 0xe0 ? 1 : lead >= 0xe0 && lead < 0xf0 ? 2
+                                    : lead >= 0xf0 && lead < 0xf8 ? 3 : -1;
+
+                if (following < 0 || i + static_cast<std::size_t> (following) >= size)
+                    return false;
+
+                std::uint32_t codePoint = following == 0 ? lead : lead & (0x3fu >> following);
+
+                for (int k = 1; k <= following; ++k)
+                {
+                    if ((bytes[i + static_cast<std::size_t> (k)] & 0xc0) != 0x80)
+                        return false;
+                    codePoint = (codePoint << 6) | (bytes[i + static_cast<std::size_t> (k)] & 0x3fu);
+                }
+
+                if (codePoint > 0x10ffff)
+                    return false;
+
+                i += static_cast<std::size_t> (following) + 1;
+            }
+
+            return true;
+        }
+
         // The state's text as a reader of the documented envelope sees it:
         // magic number, then a signed length that must be positive, then as
         // much of that text as is present.
@@ -98,7 +131,29 @@ namespace brassling::fuzz
                 return {};
 
             const auto textBytes = std::min (static_cast<std::size_t> (length), size - 8);
+
+            if (! isValidUtf8UpToZero (data + 8, textBytes))
+                return {};
+
             return juce::String::fromUTF8 (reinterpret_cast<const char*> (data) + 8, static_cast<int> (textBytes));
+        }
+
+        // Past leading white space and an XML declaration, no "<?" at all.
+        bool hasOnlyTheDeclaration (const juce::String& text)
+        {
+            auto p = text.getCharPointer();
+            while (juce::CharacterFunctions::isWhitespace (*p))
+                ++p;
+
+            juce::String rest (p);
+
+            if (rest.startsWith ("<?xml"))
+            {
+                const auto end = rest.indexOf ("?>");
+                rest = end < 0 ? juce::String() : rest.substring (end + 2);
+            }
+
+            return rest.indexOf ("<?") < 0;
         }
 
         // Every '&' starts one of the five predefined entities, or a numeric
@@ -194,14 +249,16 @@ namespace brassling::fuzz
         };
 
         // The state's XML root when the bytes are ours to read, else null:
-        // readable envelope, no document type, only plain references, text
+        // readable envelope, valid UTF-8, no document type, no processing
+        // instruction but the declaration, only plain references, text
         // that parses, a root named "BrasslingGuitar" in any letter case, no
         // deeper nesting than the limit and no repeated attribute.
         std::unique_ptr<juce::XmlElement> readableXmlOf (const std::uint8_t* data, std::size_t size)
         {
             const auto text = envelopeTextOf (data, size);
 
-            if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE") || ! hasOnlyPlainReferences (text))
+            if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE") || ! hasOnlyTheDeclaration (text)
+                || ! hasOnlyPlainReferences (text))
                 return {};
 
             if (text.length() - text.removeCharacters ("<").length() <= deepestNesting)
@@ -348,16 +405,19 @@ namespace brassling::fuzz
             if (! inFresh.sameParametersAs (after))
                 report.fail ("round trip: a new instance restored from the saved state has other parameters");
 
-            BrasslingGuitar second;
-            restore (second, inFresh.bytes.getData(), inFresh.bytes.getSize());
-            const auto inSecond = snapshotOf (second);
+            if (inFresh.bytes != after.bytes)
+            {
+                BrasslingGuitar second;
+                restore (second, inFresh.bytes.getData(), inFresh.bytes.getSize());
+                const auto inSecond = snapshotOf (second);
 
-            if (! inSecond.sameParametersAs (after))
-                report.fail ("round trip: a second new instance has other parameters");
+                if (! inSecond.sameParametersAs (after))
+                    report.fail ("round trip: a second new instance has other parameters");
 
-            if (inSecond.bytes != inFresh.bytes)
-                report.fail ("round trip: a state saved after a restore saves other bytes when restored",
-                             firstDifference (inFresh.bytes, inSecond.bytes));
+                if (inSecond.bytes != inFresh.bytes)
+                    report.fail ("round trip: a state saved after a restore saves other bytes when restored",
+                                 firstDifference (inFresh.bytes, inSecond.bytes));
+            }
 
             restore (processor, after.bytes.getData(), after.bytes.getSize());
             const auto again = snapshotOf (processor);

@@ -10,9 +10,11 @@
 //   - bytes that cannot be read as our state change nothing at all,
 //     parameters or stored tree: too short, no magic number, a length field
 //     of 0 or less, text that is not well-formed XML, a root of another name,
-//     and the text the plug-in refuses to hand to the framework's reader (a
-//     document type, entities other than the predefined and numeric ones,
-//     nesting deeper than 256 levels, an element repeating an attribute);
+//     and the text the plug-in refuses to hand to the framework's reader
+//     (invalid UTF-8, a document type, a processing instruction other than
+//     the XML declaration, entities other than the predefined and numeric
+//     ones, nesting deeper than 256 levels, an element repeating an
+//     attribute);
 //   - readable bytes set each parameter from the last child whose "id" names
 //     it, to its default when there is none or its value is not a number,
 //     clamped into the range otherwise;

@@ -187,9 +187,9 @@ namespace
     juce::String nested (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
 }
 
-// Text that would make the framework's recursive XML reader run out of stack,
-// or that XML does not allow, is ignored like any other unreadable state; text
-// just inside the bounds is applied.
+// Text that would make the framework's XML reader run out of stack or loop
+// forever, or that XML does not allow, is ignored like any other unreadable
+// state; text just inside the bounds is applied.
 TEST (StateHostileText, IsIgnoredWithoutCrashingAndTheBoundsAreApplied)
 {
     struct Case
@@ -208,6 +208,8 @@ TEST (StateHostileText, IsIgnoredWithoutCrashingAndTheBoundsAreApplied)
         { "closing tags hidden in CDATA", stateText (repeated ("<a><![CDATA[</a>]]>", 300) + repeated ("</a>", 300)), false },
         { "an entity that refers to itself", stateText ("<NOTE text=\"&e;\"/>", "<!DOCTYPE BrasslingGuitar [<!ENTITY e \"x&e;\">]>"), false },
         { "a document type without entities", stateText ({}, "<!DOCTYPE BrasslingGuitar>"), false },
+        { "a processing instruction followed by text inside an element", stateText ("<?note?>text"), false },
+        { "a processing instruction before the root", stateText ({}, "<?note?>"), false },
         { "an undeclared entity", stateText ("<NOTE text=\"&e;\"/>"), false },
         { "a numeric reference without digits", stateText ("<NOTE text=\"&#x;\"/>"), false },
         { "an attribute given twice", stateText ("<PARAM id=\"level\" value=\"1\" value=\"2\"/>"), false },

@@ -3,7 +3,8 @@
 
 Each seed is a byte string a host could hand the plug-in as its saved state:
 valid states as the plug-in writes them, and the damaged and foreign data a
-real project file can hold. Rerunning the script rewrites the same files.
+real project file can hold. Rerunning the script rewrites the same files and
+keeps the "found-..." seeds: inputs the fuzzer once failed on.
 """
 
 import pathlib
@@ -71,6 +72,8 @@ def seeds():
     yield "not-xml", envelope("hello, this is not a state")
     yield "no-declaration", envelope(f"<BrasslingGuitar>{params()}</BrasslingGuitar>")
     yield "invalid-utf8", envelope(state(params()).encode().replace(b"mix", b"m\xff\xfex"))
+    yield "utf8-cut-at-the-end", envelope(b"<a>\xf0", 4)[:-1]
+    yield "utf8-cut-before-the-zero", envelope(state(params()).encode() + b"\xe2\x82")
     yield "byte-order-mark", envelope(b"\xef\xbb\xbf" + valid.encode())
     yield "comment-cdata-entities", envelope(state("<!-- a note -->" + params(replace={"mix": "4&#48;.0"})
                                                    + "<![CDATA[<PARAM id=\"mix\" value=\"1\"/>]]>"))
@@ -135,8 +138,10 @@ def seeds():
 def main():
     corpus = pathlib.Path(__file__).resolve().parent / "corpus"
     corpus.mkdir(exist_ok=True)
+    # Seeds named "found-..." are inputs the fuzzer found; they stay.
     for old in corpus.iterdir():
-        old.unlink()
+        if not old.name.startswith("found-"):
+            old.unlink()
     count = 0
     for name, data in seeds():
         (corpus / f"{name}.state").write_bytes(data)
