@@ -25,6 +25,14 @@ namespace
         return juce::Decibels::decibelsToGain (decibels);
     }
 
+    // The wet signal blended into the dry one. A dry sample that is not
+    // finite is the host's own and passes untouched: the blend would turn an
+    // infinity into NaN even at mix 0.
+    float blend (float wet, float dry, float mixFraction) noexcept
+    {
+        return std::isfinite (dry) ? (wet - dry) * mixFraction + dry : dry;
+    }
+
     float onePoleStep (float state, float target, float coefficient) noexcept
     {
         return state + (target - state) * coefficient;
@@ -98,12 +106,12 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
         if (channel1 == nullptr)
         {
-            channel0[sample.index] = ((wetL + wetR) * 0.5f - sample.dryL) * sample.mixFraction + sample.dryL;
+            channel0[sample.index] = blend ((wetL + wetR) * 0.5f, sample.dryL, sample.mixFraction);
         }
         else
         {
-            channel0[sample.index] = (wetL - sample.dryL) * sample.mixFraction + sample.dryL;
-            channel1[sample.index] = (wetR - sample.dryR) * sample.mixFraction + sample.dryR;
+            channel0[sample.index] = blend (wetL, sample.dryL, sample.mixFraction);
+            channel1[sample.index] = blend (wetR, sample.dryR, sample.mixFraction);
         }
     };
 

@@ -71,6 +71,14 @@ namespace
         return juce::Decibels::decibelsToGain (decibels);
     }
 
+    // The wet signal blended into the dry one. A dry sample that is not
+    // finite is the host's own and passes untouched: the blend would turn an
+    // infinity into NaN even at mix 0.
+    float blend (float wet, float dry, float mixFraction) noexcept
+    {
+        return std::isfinite (dry) ? (wet - dry) * mixFraction + dry : dry;
+    }
+
     float onePoleStep (float state, float target, float coefficient) noexcept
     {
         return state + (target - state) * coefficient;
@@ -373,12 +381,12 @@ void ReferenceEngine::processBlock (float* channel0, float* channel1, int numSam
 
         if (channel1 == nullptr)
         {
-            channel0[n] = ((wetL + wetR) * 0.5f - dryL) * mixFraction + dryL;
+            channel0[n] = blend ((wetL + wetR) * 0.5f, dryL, mixFraction);
         }
         else
         {
-            channel0[n] = (wetL - dryL) * mixFraction + dryL;
-            channel1[n] = (wetR - dryR) * mixFraction + dryR;
+            channel0[n] = blend (wetL, dryL, mixFraction);
+            channel1[n] = blend (wetR, dryR, mixFraction);
         }
     }
 }

@@ -99,7 +99,20 @@ TEST (BadInput, NonFiniteSamplesInASustainedNoteAreAnalysedAsSilence)
             for (int n = 0; n < glitchedOut.getNumSamples(); ++n)
             {
                 if (isGlitch (c.glitches, n))
+                {
+                    // The host's own non-finite sample passes untouched, at any mix.
+                    const float given = noteWith (c.glitches) (n);
+                    const float out = glitchedOut.getSample (channel, n);
+                    if (std::isnan (given))
+                    {
+                        EXPECT_TRUE (std::isnan (out)) << n;
+                    }
+                    else if (std::isinf (given))
+                    {
+                        EXPECT_EQ (out, given) << n;
+                    }
                     continue;
+                }
                 ASSERT_TRUE (std::isfinite (glitchedOut.getSample (channel, n))) << n;
                 ASSERT_EQ (glitchedOut.getSample (channel, n), cleanOut.getSample (channel, n)) << n;
             }
