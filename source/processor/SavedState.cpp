@@ -26,11 +26,46 @@ namespace
 
     using TextPointer = juce::String::CharPointerType;
 
+    // Well-formed UTF-8 up to the first zero byte: each sequence complete, in
+    // its shortest form, no surrogates, nothing above U+10FFFF. The
+    // framework's string and XML code step over a sequence by its first byte
+    // alone, so one cut short at the end carries them past the end of the
+    // text; and a name spelled in a longer form than needed is written back
+    // damaged, so the saved state would no longer read.
+    bool isWellFormedUtf8 (const unsigned char* bytes, int size)
+    {
+        for (int i = 0; i < size && bytes[i] != 0;)
+        {
+            const auto lead = bytes[i];
+            int length = 1;
+            unsigned char low = 0x80, high = 0xbf; // the range allowed for the second byte
+
+            if (lead < 0x80)            length = 1;
+            else if (lead < 0xc2)       return false;
+            else if (lead < 0xe0)       length = 2;
+            else if (lead < 0xf0)     { length = 3; if (lead == 0xe0) low = 0xa0; if (lead == 0xed) high = 0x9f; }
+            else if (lead < 0xf5)     { length = 4; if (lead == 0xf0) low = 0x90; if (lead == 0xf4) high = 0x8f; }
+            else                        return false;
+
+            if (i + length > size)
+                return false;
+
+            for (int k = 1; k < length; ++k)
+            {
+                const auto next = bytes[i + k];
+                if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xbf))
+                    return false;
+            }
+
+            i += length;
+        }
+
+        return true;
+    }
+
     // The envelope as the framework reads it (magic number, then a signed
-    // length that must be positive, then as much of the text as is present).
-    // The text must be valid UTF-8: the framework's string and XML code step
-    // over a multi-byte sequence by its first byte alone, and a sequence cut
-    // short at the end would carry them past the end of the text.
+    // length that must be positive, then as much of the text as is present),
+    // holding well-formed UTF-8.
     juce::String stateTextOf (const void* data, int sizeInBytes)
     {
         constexpr juce::uint32 magicNumber = 0x21324356;
@@ -46,7 +81,7 @@ namespace
         const auto* text = static_cast<const char*> (data) + 8;
         const auto textBytes = juce::jmin (sizeInBytes - 8, length);
 
-        if (! juce::CharPointer_UTF8::isValidString (text, textBytes))
+        if (! isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (text), textBytes))
             return {};
 
         return juce::String::fromUTF8 (text, textBytes);

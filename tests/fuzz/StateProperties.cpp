@@ -84,17 +84,16 @@ namespace brassling::fuzz
         // Nesting the plug-in refuses to read, counting the root as level 1.
         constexpr int deepestNesting = 256;
 
-        // Up to the first zero byte, each byte from 0x80 up leads a sequence:
-        // 110xxxxx, 1110xxxx or 11110xxx followed by one, two or three bytes of
-        // the form 10xxxxxx, all inside the text, for a code point no higher
-        // than 0x10FFFF.
+        // Up to the first zero byte, the bytes decode as UTF-8 (RFC 3629):
+        // every sequence complete and as short as its code point allows, no
+        // surrogate halves, no code point above 0x10FFFF.
         bool isValidUtf8UpToZero (const std::uint8_t* bytes, std::size_t size)
         {
             for (std::size_t i = 0; i < size && bytes[i] != 0;)
             {
                 const auto lead = bytes[i];
-                const int following = lead < 0x80 ? 0 : lead >= 0xc0 && lead < 0xe0 ? 1 : lead >= 0xe0 && lead < 0xf0 ? 2
-                                    : lead >= 0xf0 && lead < 0xf8 ? 3 : -1;
+                const int following = lead < 0x80 ? 0 : (lead & 0xe0) == 0xc0 ? 1 : (lead & 0xf0) == 0xe0 ? 2
+                                    : (lead & 0xf8) == 0xf0 ? 3 : -1;
 
                 if (following < 0 || i + static_cast<std::size_t> (following) >= size)
                     return false;
@@ -108,7 +107,10 @@ namespace brassling::fuzz
                     codePoint = (codePoint << 6) | (bytes[i + static_cast<std::size_t> (k)] & 0x3fu);
                 }
 
-                if (codePoint > 0x10ffff)
+                const std::uint32_t shortest[] = { 0, 0x80, 0x800, 0x10000 };
+                const bool surrogate = codePoint >= 0xd800 && codePoint <= 0xdfff;
+
+                if (codePoint < shortest[following] || surrogate || codePoint > 0x10ffff)
                     return false;
 
                 i += static_cast<std::size_t> (following) + 1;
@@ -373,6 +375,14 @@ namespace brassling::fuzz
             }
         }
 
+        std::string valuesText (const Snapshot& snapshot)
+        {
+            std::string text;
+            for (int i = 0; i < numParameters; ++i)
+                text += std::string (rules[i].id) + "=" + std::to_string (snapshot.raw[i]) + " ";
+            return text;
+        }
+
         // Where two saved states first differ, as text, for the report.
         std::string firstDifference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
         {
@@ -403,7 +413,10 @@ namespace brassling::fuzz
             const auto inFresh = snapshotOf (fresh);
 
             if (! inFresh.sameParametersAs (after))
-                report.fail ("round trip: a new instance restored from the saved state has other parameters");
+                report.fail ("round trip: a new instance restored from the saved state has other parameters: ",
+                             valuesText (inFresh), " against ", valuesText (after), " from \"",
+                             juce::String::fromUTF8 (static_cast<const char*> (after.bytes.getData()) + 8,
+                                                     static_cast<int> (after.bytes.getSize()) - 9).toStdString(), "\"");
 
             if (inFresh.bytes != after.bytes)
             {

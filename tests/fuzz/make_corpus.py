@@ -74,6 +74,9 @@ def seeds():
     yield "invalid-utf8", envelope(state(params()).encode().replace(b"mix", b"m\xff\xfex"))
     yield "utf8-cut-at-the-end", envelope(b"<a>\xf0", 4)[:-1]
     yield "utf8-cut-before-the-zero", envelope(state(params()).encode() + b"\xe2\x82")
+    yield "utf8-overlong-in-a-name", envelope(state(params()).encode().replace(b"<PARAM id=\"level\"", b"<PARM\xc1\xb2 id=\"level\""))
+    yield "utf8-surrogate", envelope(state(params(replace={"mix": "4\ud800"})).encode("utf-8", "surrogatepass"))
+    yield "utf8-four-bytes", envelope(state(params() + '<NOTE text="\U0001F3BA"/>'))
     yield "byte-order-mark", envelope(b"\xef\xbb\xbf" + valid.encode())
     yield "comment-cdata-entities", envelope(state("<!-- a note -->" + params(replace={"mix": "4&#48;.0"})
                                                    + "<![CDATA[<PARAM id=\"mix\" value=\"1\"/>]]>"))
