@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -79,6 +80,29 @@ namespace
     constexpr Setup setups[] = { { 1, 1, 64 }, { 1, 2, 256 }, { 2, 2, 1000 } };
     constexpr int numInstances = static_cast<int> (std::size (setups));
 
+    // A thread of the test's own: runs its body until told to stop, and is
+    // joined when stopped or destroyed. Declared last in its owner, so that it
+    // is joined before the owner's other members go.
+    class Worker
+    {
+    public:
+        ~Worker() { stop(); }
+
+        void start (std::function<void()> body) { thread = std::thread (std::move (body)); }
+        bool stopping() const { return stopRequested; }
+
+        void stop()
+        {
+            stopRequested = true;
+            if (thread.joinable())
+                thread.join();
+        }
+
+    private:
+        std::atomic<bool> stopRequested { false };
+        std::thread thread;
+    };
+
     // A host's audio thread: the recording, looped, block after block, as
     // fast as the instance renders it, into a buffer laid out as the host's
     // buses are.
@@ -89,17 +113,10 @@ namespace
             : processor (processorToRun), recording (recordingToPlay), setup (setupToUse), position (startAt % recordingToPlay.size()),
               buffer (std::max (setupToUse.inputChannels, setupToUse.outputChannels), setupToUse.blockSize)
         {
-            thread = std::thread ([this] { run(); });
+            worker.start ([this] { run(); });
         }
 
-        ~AudioThread() { stop(); }
-
-        void stop()
-        {
-            stopRequested = true;
-            if (thread.joinable())
-                thread.join();
-        }
+        void stop() { worker.stop(); }
 
         bool outputStayedFinite() const { return finite; }
         bool outputWasHeard() const { return heard; }
@@ -110,7 +127,7 @@ namespace
         {
             juce::MidiBuffer midi;
 
-            while (! stopRequested)
+            while (! worker.stopping())
             {
                 fillFromRecording();
                 processor.processBlock (buffer, midi);
@@ -158,11 +175,10 @@ namespace
         std::size_t position;
         juce::AudioBuffer<float> buffer;
 
-        std::atomic<bool> stopRequested { false };
         std::atomic<bool> finite { true };
         std::atomic<bool> heard { false };
         std::atomic<long> blocks { 0 };
-        std::thread thread;
+        Worker worker;
     };
 
     // The host's other worker: saves and restores state (whole, damaged and
@@ -175,17 +191,10 @@ namespace
         StateThread (std::vector<BrasslingGuitar*> instancesToUse, const std::vector<juce::MemoryBlock>& statesToRestore)
             : instances (std::move (instancesToUse)), states (statesToRestore)
         {
-            thread = std::thread ([this] { run(); });
+            worker.start ([this] { run(); });
         }
 
-        ~StateThread() { stop(); }
-
-        void stop()
-        {
-            stopRequested = true;
-            if (thread.joinable())
-                thread.join();
-        }
+        void stop() { worker.stop(); }
 
         // Which of the states each instance was left with.
         const std::vector<std::size_t>& finalStates() const { return lastRestored; }
@@ -196,7 +205,7 @@ namespace
         {
             std::mt19937 random (20240611u);
 
-            while (! stopRequested)
+            while (! worker.stopping())
             {
                 auto& processor = *instances[random() % instances.size()];
                 doSomething (processor, random);
@@ -249,9 +258,8 @@ namespace
         std::vector<BrasslingGuitar*> instances;
         const std::vector<juce::MemoryBlock>& states;
         std::vector<std::size_t> lastRestored;
-        std::atomic<bool> stopRequested { false };
         std::atomic<long> count { 0 };
-        std::thread thread;
+        Worker worker;
     };
 
     bool setLayout (BrasslingGuitar& processor, Setup setup)

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer
+# (clang 14) and runs it, runs the concurrency stress test in a
+# ThreadSanitizer build, and fuzzes the saved-state reader for a bounded time.
+# Exits non-zero on any failed test, sanitizer report, fuzzer finding or
+# unexpected framework assertion.
+#
+#   BRASSLING_SANITIZER_JOBS   parallel build and test jobs (default: all cores)
+#   BRASSLING_FUZZ_SECONDS     how long the fuzzer runs (default: 60)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+asan_dir="$root/build-asan"
+tsan_dir="$root/build-tsan"
+jobs="${BRASSLING_SANITIZER_JOBS:-$(nproc)}"
+fuzz_seconds="${BRASSLING_FUZZ_SECONDS:-60}"
+sanitizer_files="$root/tests/sanitizers"
+display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+
+for tool in clang-14 clang++-14 xvfb-run; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "sanitizers: $tool is missing (scripts/setup.sh installs it)" >&2
+        exit 1
+    fi
+done
+
+# Configures a clang build once; again only when its sanitizer settings differ.
+configure() {
+    local dir="$1" sanitize="$2" fuzz="$3" tools="$4"
+    local cache="$dir/CMakeCache.txt"
+
+    if [ -f "$cache" ] \
+        && grep -qx "BRASSLING_SANITIZE:STRING=$sanitize" "$cache" \
+        && grep -qx "BRASSLING_FUZZ:BOOL=$fuzz" "$cache"; then
+        return
+    fi
+
+    echo "sanitizers: configuring $dir ($sanitize)"
+    cmake -S "$root" -B "$dir" -G Ninja \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
+        "-DBRASSLING_SANITIZE=$sanitize" "-DBRASSLING_FUZZ=$fuzz" \
+        "-DBRASSLING_BUILD_TOOLS=$tools" -DBRASSLING_BUILD_BENCHMARKS=OFF >/dev/null
+}
+
+# Framework assertions the suite provokes on purpose; any other fails the run.
+unexpected_assertions() {
+    local log="$1"
+    local allowed
+    allowed="$(grep -v '^#' "$sanitizer_files/juce-assertions.allow" | awk 'NF { print $1 }')"
+
+    { grep -aoh 'JUCE Assertion failure in [^ ]*' "$log" || true; } \
+        | awk '{ print $NF }' | sort | uniq -c \
+        | while read -r count site; do
+            if ! grep -qxF "$site" <<<"$allowed"; then
+                echo "$count x $site"
+            fi
+        done
+}
+
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+export LSAN_OPTIONS="suppressions=$sanitizer_files/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+# ---- the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer --
+# The same build is instrumented for the fuzzer, so the framework is compiled
+# once for both.
+configure "$asan_dir" "address,undefined" ON ON
+
+echo "sanitizers: building the suite with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --build "$asan_dir" --parallel "$jobs" -- --quiet
+
+echo "sanitizers: running the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+"${display[@]}" ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 900
+
+echo "sanitizers: checking the suite's framework assertions"
+unexpected="$(unexpected_assertions "$asan_dir/Testing/Temporary/LastTest.log")"
+if [ -n "$unexpected" ]; then
+    echo "sanitizers: framework assertions the suite does not expect:" >&2
+    echo "$unexpected" >&2
+    exit 1
+fi
+
+# ---- the concurrency stress test under ThreadSanitizer ---------------------
+configure "$tsan_dir" "thread" OFF OFF
+
+echo "sanitizers: building the stress test with ThreadSanitizer"
+cmake --build "$tsan_dir" --parallel "$jobs" --target stress_tests -- --quiet
+
+echo "sanitizers: running the stress test under ThreadSanitizer"
+"${display[@]}" "$tsan_dir/tests/stress/stress_tests" --gtest_brief=1
+
+# The detector must be able to fail: a deliberate race is caught.
+echo "sanitizers: checking that ThreadSanitizer catches a deliberate race"
+if race_log="$("$tsan_dir/tests/stress/stress_tests" --gtest_also_run_disabled_tests \
+        --gtest_filter='ConcurrentHosting.DISABLED_AnUnguardedCounterIsCaught' 2>&1)" \
+    || ! grep -q "ThreadSanitizer: data race" <<<"$race_log"; then
+    echo "sanitizers: ThreadSanitizer did not catch the deliberate race" >&2
+    exit 1
+fi
+
+# ---- the saved-state fuzzer ---------------------------------------------------
+# New inputs go to a working corpus in the build; the committed seeds stay as
+# they are. Anything that fails lands in fuzz-findings/.
+fuzz_corpus="$asan_dir/fuzz-corpus"
+fuzz_findings="$asan_dir/fuzz-findings"
+fuzz_log="$asan_dir/fuzz.log"
+mkdir -p "$fuzz_corpus" "$fuzz_findings"
+
+echo "sanitizers: fuzzing the saved state for ${fuzz_seconds} s"
+if ! "$asan_dir/tests/fuzz/state_fuzzer" \
+        -max_total_time="$fuzz_seconds" -timeout=10 -max_len=20000 -print_final_stats=1 \
+        -dict="$root/tests/fuzz/state.dict" -artifact_prefix="$fuzz_findings/" \
+        "$fuzz_corpus" "$root/tests/fuzz/corpus" >"$fuzz_log" 2>&1; then
+    grep -av "JUCE Assertion" "$fuzz_log" | tail -n 40 >&2
+    echo "sanitizers: the fuzzer failed; its input is in $fuzz_findings, the log in $fuzz_log" >&2
+    exit 1
+fi
+
+runs="$(grep -a 'stat::number_of_executed_units' "$fuzz_log" | awk '{ print $2 }')"
+echo "sanitizers: the fuzzer ran ${runs:-?} inputs without a finding"
+echo "sanitizers: all clean"
