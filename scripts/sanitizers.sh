@@ -7,11 +7,13 @@
 #
 #   BRASSLING_SANITIZER_JOBS   parallel build and test jobs (default: all cores)
 #   BRASSLING_FUZZ_SECONDS     how long the fuzzer runs (default: 60)
+#   BRASSLING_ASAN_BUILD_DIR   default: build-asan
+#   BRASSLING_TSAN_BUILD_DIR   default: build-tsan
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-asan_dir="$root/build-asan"
-tsan_dir="$root/build-tsan"
+asan_dir="${BRASSLING_ASAN_BUILD_DIR:-$root/build-asan}"
+tsan_dir="${BRASSLING_TSAN_BUILD_DIR:-$root/build-tsan}"
 jobs="${BRASSLING_SANITIZER_JOBS:-$(nproc)}"
 fuzz_seconds="${BRASSLING_FUZZ_SECONDS:-60}"
 sanitizer_files="$root/tests/sanitizers"
@@ -73,7 +75,7 @@ echo "sanitizers: building the suite with AddressSanitizer and UndefinedBehavior
 cmake --build "$asan_dir" --parallel "$jobs" -- --quiet
 
 echo "sanitizers: running the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-"${display[@]}" ctest --test-dir "$asan_dir" --output-on-failure --parallel "$jobs" --timeout 900
+"${display[@]}" ctest --test-dir "$asan_dir" --progress --output-on-failure --parallel "$jobs" --timeout 900
 
 echo "sanitizers: checking the suite's framework assertions"
 unexpected="$(unexpected_assertions "$asan_dir/Testing/Temporary/LastTest.log")"
