@@ -16,3 +16,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" \
 # The audio path under clang's RealtimeSanitizer: no allocation, lock or
 # system call while rendering.
 "$root/scripts/rtsan-test.sh"
+
+# The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# concurrency stress test under ThreadSanitizer, and a minute of fuzzing the
+# saved-state reader.
+"$root/scripts/sanitizers.sh"
