@@ -17,7 +17,7 @@ tsan_dir="${BRASSLING_TSAN_BUILD_DIR:-$root/build-tsan}"
 jobs="${BRASSLING_SANITIZER_JOBS:-$(nproc)}"
 fuzz_seconds="${BRASSLING_FUZZ_SECONDS:-60}"
 sanitizer_files="$root/tests/sanitizers"
-display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
 for tool in clang-14 clang++-14 xvfb-run; do
     if ! command -v "$tool" >/dev/null; then

@@ -10,7 +10,7 @@ packages=(
     libflac-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
-    clang-14 libclang-rt-14-dev clang-22 libclang-rt-22-dev
+    clang-14 libclang-rt-14-dev llvm-14 clang-22 libclang-rt-22-dev
 )
 
 missing=()

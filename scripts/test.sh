@@ -8,9 +8,11 @@ build_dir="${BRASSLING_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 
-# The editor tests open real windows, so the whole suite runs on a virtual display.
+# The editor and app tests open real windows, so the whole suite runs on a
+# virtual display. It must not reset when its last client leaves: the window
+# manager atoms the tests define would be gone for the next test process.
 echo "test: running the suite under xvfb-run"
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
 
 # The audio path under clang's RealtimeSanitizer: no allocation, lock or
