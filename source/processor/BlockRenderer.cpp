@@ -13,7 +13,6 @@
 
 namespace
 {
-    constexpr int hopLength = 64;
     constexpr float envelopeScale = 4.0f;
     constexpr float envelopeFloor = 1e-7f;
     constexpr float driveFactor = 0.5f;
@@ -167,7 +166,7 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         {
             // An analysis may accept a pitch and refresh the formant weights;
             // the samples before it are rendered with the weights they had.
-            if (tracker.hopCount + 1 >= hopLength && tracker.filled + 1 >= PitchTracker::ringLength)
+            if (tracker.nextPushAnalyses())
                 renderPending();
 
             pushDecimatedSample (gateThreshold);
@@ -214,15 +213,15 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
 void BrasslingGuitar::pushDecimatedSample (float gateThreshold) noexcept
 {
+    const bool analyses = tracker.nextPushAnalyses();
+
     tracker.decimationCount = 0;
     tracker.ring[tracker.writePos] = tracker.preFilterState2;
     tracker.writePos = (tracker.writePos + 1) % PitchTracker::ringLength;
     tracker.filled = std::min (tracker.filled + 1, PitchTracker::ringLength);
     ++tracker.hopCount;
 
-    // hopCount keeps counting while the ring fills, so the first analysis
-    // after a reset comes with the push that fills the ring.
-    if (tracker.hopCount < hopLength || tracker.filled < PitchTracker::ringLength)
+    if (! analyses)
         return;
 
     tracker.hopCount = 0;

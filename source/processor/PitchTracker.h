@@ -11,6 +11,7 @@ struct PitchTracker
     static constexpr int ringLength = 512;
     static constexpr int windowLength = 256;
     static constexpr int differenceLength = 256;
+    static constexpr int hopLength = 64;
 
     float ring[ringLength] {};
     float frame[ringLength] {};
@@ -37,6 +38,15 @@ struct PitchTracker
 
     // Empties the ring and the counters; keeps the derived constants.
     void clear() noexcept;
+
+    // Whether the next decimated sample pushed completes a hop on a full
+    // ring, and so brings an analysis. hopCount keeps counting while the ring
+    // fills, so the first analysis after a reset comes with the push that
+    // fills the ring.
+    bool nextPushAnalyses() const noexcept
+    {
+        return hopCount + 1 >= hopLength && filled + 1 >= ringLength;
+    }
 
     // One YIN-style detection over the full ring; leaves the result in
     // detectedHz (0 when no pitch is found). Needs a full ring.
