@@ -48,9 +48,10 @@ if (brassling_sanitizers)
     # its link leaves those symbols to the loader.
     #
     # The framework opens the X11 client library at run time and closes it at
-    # shutdown. Once it is unloaded, the leak checker no longer sees the
-    # library's own caches as reachable and reports them as leaks; linking
-    # the standalone app with it keeps it loaded for the life of the process.
+    # shutdown, taking along the only references to Xlib's caches; the leak
+    # checker then reports those as leaks and fails the app. Linking the
+    # standalone app with it (even though the app calls none of it directly)
+    # keeps it loaded for the life of the process.
     function (_brassling_adjust_sanitized_plugin_targets)
         if (TARGET BrasslingGuitar_VST3)
             target_link_options (BrasslingGuitar_VST3 PRIVATE "LINKER:-z,undefs")
@@ -58,6 +59,7 @@ if (brassling_sanitizers)
 
         if (TARGET BrasslingGuitar_Standalone)
             find_package (X11 REQUIRED)
+            target_link_options (BrasslingGuitar_Standalone PRIVATE "LINKER:--no-as-needed")
             target_link_libraries (BrasslingGuitar_Standalone PRIVATE X11::X11)
         endif ()
     endfunction ()
