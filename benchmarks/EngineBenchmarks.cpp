@@ -1,6 +1,7 @@
 #include "processor/BrasslingGuitar.h"
 #include "processor/PitchTracker.h"
 #include "processor/VoiceBankLanes.h"
+#include "processor/ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // What the engine costs per second of audio. Every case reports "rtf", the
 // real-time factor: seconds of audio rendered per second of CPU time.
@@ -53,7 +56,7 @@ namespace
         buses.outputBuses.add (channelSet);
         processor.setBusesLayout (buses);
 
-        setParameter (processor, "ensemble", blockCase.ensemble ? 1.0f : 0.0f);
+        setParameter (processor, ParameterIds::ensemble, blockCase.ensemble ? 1.0f : 0.0f);
         processor.setRateAndBufferSizeDetails (blockCase.sampleRate, blockCase.blockSize);
         processor.prepareToPlay (blockCase.sampleRate, blockCase.blockSize);
 

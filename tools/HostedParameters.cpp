@@ -1,5 +1,7 @@
 #include "HostedParameters.h"
 
+#include "processor/ParameterIds.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -60,7 +62,7 @@ namespace brassling::hosting
 
     const juce::StringArray& brasslingParameterIds()
     {
-        static const juce::StringArray ids { "input", "gate", "brightness", "mix", "level", "ensemble" };
+        static const juce::StringArray ids (ParameterIds::all.data(), static_cast<int> (ParameterIds::all.size()));
         return ids;
     }
 

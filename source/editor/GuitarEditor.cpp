@@ -31,7 +31,7 @@ GuitarEditor::GuitarEditor (BrasslingGuitar& processor,
     ensembleButton.setButtonText ("Trumpet ensemble");
     addAndMakeVisible (ensembleButton);
     ensembleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        parameters, "ensemble", ensembleButton);
+        parameters, brassling::ParameterIds::ensemble, ensembleButton);
 
     // A fixed face: no resize limits, no resizable flag, no constrainer.
     setSize (editorGeometry::width, editorGeometry::height);

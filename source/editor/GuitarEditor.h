@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../processor/ParameterIds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -11,7 +13,9 @@ class BrasslingGuitar;
 // The parameters the five knobs are bound to, and the captions painted under
 // them, in the knobs' left-to-right order. Each caption is its parameter's
 // display name.
-inline constexpr std::array<const char*, 5> knobParameterIds { "input", "gate", "brightness", "mix", "level" };
+inline constexpr std::array<const char*, 5> knobParameterIds { brassling::ParameterIds::input, brassling::ParameterIds::gate,
+                                                               brassling::ParameterIds::brightness, brassling::ParameterIds::mix,
+                                                               brassling::ParameterIds::level };
 inline constexpr std::array<const char*, 5> knobCaptions { "Input (dB)", "Gate (dB)", "Brilliance", "Mix (%)", "Level (dB)" };
 
 // What the status strip reads for a sounding pitch: the pitch to one decimal

@@ -1,4 +1,5 @@
 #include "BrasslingGuitar.h"
+#include "ParameterIds.h"
 
 #include "../editor/GuitarEditor.h"
 
@@ -11,12 +12,14 @@ BrasslingGuitar::BrasslingGuitar()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier ("BrasslingGuitar"), createParameterLayout())
 {
-    inputParam = parameters.getRawParameterValue ("input");
-    gateParam = parameters.getRawParameterValue ("gate");
-    brightnessParam = parameters.getRawParameterValue ("brightness");
-    mixParam = parameters.getRawParameterValue ("mix");
-    levelParam = parameters.getRawParameterValue ("level");
-    ensembleParam = parameters.getRawParameterValue ("ensemble");
+    namespace ids = brassling::ParameterIds;
+
+    inputParam = parameters.getRawParameterValue (ids::input);
+    gateParam = parameters.getRawParameterValue (ids::gate);
+    brightnessParam = parameters.getRawParameterValue (ids::brightness);
+    mixParam = parameters.getRawParameterValue (ids::mix);
+    levelParam = parameters.getRawParameterValue (ids::level);
+    ensembleParam = parameters.getRawParameterValue (ids::ensemble);
 }
 
 BrasslingGuitar::~BrasslingGuitar() = default;

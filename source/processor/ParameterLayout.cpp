@@ -1,7 +1,7 @@
 #include "BrasslingGuitar.h"
+#include "ParameterIds.h"
 
-// The six automatable parameters, in the order the host lists them. The IDs
-// are stored in projects and automation, so they never change.
+// The six automatable parameters, in the order the host lists them.
 juce::AudioProcessorValueTreeState::ParameterLayout BrasslingGuitar::createParameterLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -11,12 +11,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrasslingGuitar::createParam
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue));
     };
 
-    addFloat ("input", "Input (dB)", -12.0f, 30.0f, 6.0f);
-    addFloat ("gate", "Gate (dB)", -80.0f, -20.0f, -55.0f);
-    addFloat ("brightness", "Brilliance", 0.0f, 1.0f, 0.65f);
-    addFloat ("mix", "Mix (%)", 0.0f, 100.0f, 100.0f);
-    addFloat ("level", "Level (dB)", -36.0f, 6.0f, -6.0f);
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "ensemble", 1 }, "Trumpet ensemble", false));
+    namespace ids = brassling::ParameterIds;
+
+    addFloat (ids::input, "Input (dB)", -12.0f, 30.0f, 6.0f);
+    addFloat (ids::gate, "Gate (dB)", -80.0f, -20.0f, -55.0f);
+    addFloat (ids::brightness, "Brilliance", 0.0f, 1.0f, 0.65f);
+    addFloat (ids::mix, "Mix (%)", 0.0f, 100.0f, 100.0f);
+    addFloat (ids::level, "Level (dB)", -36.0f, 6.0f, -6.0f);
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::ensemble, 1 }, "Trumpet ensemble", false));
 
     return layout;
 }

@@ -4,6 +4,7 @@
 #include "processor/PitchAnalysis.h"
 #include "processor/PitchTracker.h"
 #include "processor/VoiceBankLanes.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // The plug-in's engine against the straightforward reference model: the same
 // input, parameters and block sizes must give the same output bits, the same
@@ -135,11 +138,11 @@ namespace
     // Each event moves one parameter; the five take turns, so every ramp runs
     // while the others are settled and some run together.
     const Automation automations[] = {
-        { "input", { 30.0f, -12.0f, 12.5f, 6.0f } },
-        { "gate", { -20.0f, -80.0f, -40.0f, -55.0f } },
-        { "brightness", { 1.0f, 0.0f, 0.3f, 0.65f } },
-        { "mix", { 0.0f, 50.0f, 73.21f, 100.0f } },
-        { "level", { 6.0f, -36.0f, 0.0f, -6.0f } },
+        { ParameterIds::input, { 30.0f, -12.0f, 12.5f, 6.0f } },
+        { ParameterIds::gate, { -20.0f, -80.0f, -40.0f, -55.0f } },
+        { ParameterIds::brightness, { 1.0f, 0.0f, 0.3f, 0.65f } },
+        { ParameterIds::mix, { 0.0f, 50.0f, 73.21f, 100.0f } },
+        { ParameterIds::level, { 6.0f, -36.0f, 0.0f, -6.0f } },
     };
 
     constexpr double eventSpacingSeconds = 0.06;
@@ -295,7 +298,7 @@ namespace
         if (! engine.setBusesLayout (busesFor (scenario.layout)))
             return "layout refused";
 
-        setParameter (engine, "ensemble", ensembleOnAt (scenario.ensemble, 0.0) ? 1.0f : 0.0f);
+        setParameter (engine, ParameterIds::ensemble, ensembleOnAt (scenario.ensemble, 0.0) ? 1.0f : 0.0f);
         engine.setRateAndBufferSizeDetails (scenario.sampleRate, 512);
         engine.prepareToPlay (scenario.sampleRate, 512);
 
@@ -327,7 +330,7 @@ namespace
                 const auto& automation = automations[eventsApplied % 5];
                 setParameter (engine, automation.id, automation.values[(eventsApplied / 5) % 4]);
             }
-            setParameter (engine, "ensemble", ensembleOnAt (scenario.ensemble, seconds) ? 1.0f : 0.0f);
+            setParameter (engine, ParameterIds::ensemble, ensembleOnAt (scenario.ensemble, seconds) ? 1.0f : 0.0f);
 
             const auto parameters = parametersOf (engine);
 

@@ -1,6 +1,9 @@
 #include "EditorTestSupport.h"
+#include "processor/ParameterIds.h"
 
 #include <thread>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // The knobs and the toggle against the parameters, as a host sees them: the
 // normalised values it reads and the change and gesture notifications the
@@ -74,11 +77,11 @@ struct KnobExpectation
 };
 
 const KnobExpectation knobTable[] = {
-    { "input", "Input (dB)", -12.0, 30.0, "6.00" },
-    { "gate", "Gate (dB)", -80.0, -20.0, "-55.00" },
-    { "brightness", "Brilliance", 0.0, 1.0, "0.65" },
-    { "mix", "Mix (%)", 0.0, 100.0, "100.00" },
-    { "level", "Level (dB)", -36.0, 6.0, "-6.00" },
+    { ParameterIds::input, "Input (dB)", -12.0, 30.0, "6.00" },
+    { ParameterIds::gate, "Gate (dB)", -80.0, -20.0, "-55.00" },
+    { ParameterIds::brightness, "Brilliance", 0.0, 1.0, "0.65" },
+    { ParameterIds::mix, "Mix (%)", 0.0, 100.0, "100.00" },
+    { ParameterIds::level, "Level (dB)", -36.0, 6.0, "-6.00" },
 };
 
 class EditorControls : public EditorFixture
@@ -163,7 +166,7 @@ TEST_F (EditorControls, ANewWindowShowsTheCurrentValues)
     for (int i = 0; i < 5; ++i)
         parameter (knobTable[i].id).setValueNotifyingHost (0.25f);
 
-    parameter ("ensemble").setValueNotifyingHost (1.0f);
+    parameter (ParameterIds::ensemble).setValueNotifyingHost (1.0f);
     openEditor();
 
     for (int i = 0; i < 5; ++i)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/BrasslingGuitar.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 #include <limits>
@@ -33,7 +34,6 @@ namespace engine_test
     int playAutomated (BrasslingGuitar& processor, int outputChannels, int numBlocks,
                        Process&& process, Reset&& reset, Prepare&& prepare)
     {
-        const char* const ids[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
         const int blockSizes[] = { 512, 64, 1, 480, 0, 8192, 333, 128 };
         juce::AudioBuffer<float> storage (2, 8192);
         juce::MidiBuffer midi;
@@ -48,9 +48,9 @@ namespace engine_test
         {
             // Automation between blocks, on the host's thread.
             for (int change = 0; change < 2; ++change)
-                processor.parameters.getParameter (ids[random.nextInt (6)])->setValueNotifyingHost (random.nextFloat());
+                processor.getParameters()[random.nextInt (processor.getParameters().size())]->setValueNotifyingHost (random.nextFloat());
             if (block % 200 == 0)
-                for (const char* id : { "input", "gate", "mix", "level" })
+                for (const char* id : { brassling::ParameterIds::input, brassling::ParameterIds::gate, brassling::ParameterIds::mix, brassling::ParameterIds::level })
                     processor.parameters.getParameter (id)->setValueNotifyingHost (processor.parameters.getParameter (id)->getDefaultValue());
 
             const int numSamples = blockSizes[block % 8];

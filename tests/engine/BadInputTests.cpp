@@ -1,6 +1,9 @@
 #include "EngineHost.h"
+#include "processor/ParameterIds.h"
 
 #include <limits>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // Whatever floats, block sizes and rates a host delivers, the engine's own
 // signal stays finite and it recovers at once: a non-finite analysed sample
@@ -81,8 +84,8 @@ TEST (BadInput, NonFiniteSamplesInASustainedNoteAreAnalysedAsSilence)
         HostedEngine clean (rate);
         for (auto* engine : { &glitched, &clean })
         {
-            engine->set ("input", c.inputDb);
-            engine->set ("ensemble", 1.0f);
+            engine->set (ParameterIds::input, c.inputDb);
+            engine->set (ParameterIds::ensemble, 1.0f);
             engine->prepare();
         }
 
@@ -125,7 +128,7 @@ TEST (BadInput, HugeFiniteSamplesLeaveTheEngineTrackingOnceTheyPass)
     // Full-range floats of alternating sign overflow a one-pole step
     // (state + (x - state) x c) even though every sample is finite.
     HostedEngine engine (rate, 1, 1);
-    engine.set ("input", 6.0f);
+    engine.set (ParameterIds::input, 6.0f);
     engine.prepare();
 
     const long burstAt = 24000;
@@ -163,9 +166,9 @@ TEST (BadInput, AnyBlockSizeRateAndLayoutKeepsTheOutputFinite)
     for (const auto& layout : { std::pair<int, int> { 1, 1 }, { 1, 2 }, { 2, 2 } })
     {
         HostedEngine engine (44100.0, layout.first, layout.second, 64);
-        engine.set ("ensemble", 1.0f);
-        engine.set ("level", 6.0f);
-        engine.set ("input", 30.0f);
+        engine.set (ParameterIds::ensemble, 1.0f);
+        engine.set (ParameterIds::level, 6.0f);
+        engine.set (ParameterIds::input, 30.0f);
 
         for (int round = 0; round < 14; ++round)
         {

@@ -1,7 +1,10 @@
 #include "EngineHost.h"
+#include "processor/ParameterIds.h"
 
 #include <cstring>
 #include <limits>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // The renderer as a host sees it: what comes out of the buffer and what the
 // engine publishes, sample by sample where timing matters.
@@ -42,8 +45,8 @@ TEST (BlockRenderer, MixZeroGivesTheDryInputExactlyInEveryLayout)
     {
         SCOPED_TRACE (layout.name);
         HostedEngine engine (rate, layout.inputs, layout.outputs);
-        engine.set ("mix", 0.0f);
-        engine.set ("ensemble", 1.0f);
+        engine.set (ParameterIds::mix, 0.0f);
+        engine.set (ParameterIds::ensemble, 1.0f);
         engine.prepare();
 
         const auto guitar = sine (196.0, 0.3, rate);
@@ -68,9 +71,9 @@ TEST (BlockRenderer, MixZeroGivesTheDryInputExactlyInEveryLayout)
 TEST (BlockRenderer, AGuitarBelowTheGateOnlyPassesScaledByOneMinusMix)
 {
     HostedEngine engine (rate, 1, 1);
-    engine.set ("gate", -20.0f);
-    engine.set ("input", -12.0f);
-    engine.set ("mix", 37.0f);
+    engine.set (ParameterIds::gate, -20.0f);
+    engine.set (ParameterIds::input, -12.0f);
+    engine.set (ParameterIds::mix, 37.0f);
     engine.prepare();
 
     // 0.3 x -12 dB is about 0.075, under the gate's 0.1.
@@ -94,9 +97,9 @@ TEST (BlockRenderer, MixFullGivesTheSaturatedVoicesAlone)
     // voices' state, driven and saturated: drive = envelope x 0.5 x level
     // gain / (1 + 0.65 x ensemble), wet = tanh (drive x voice sum).
     HostedEngine engine (rate);
-    engine.set ("ensemble", 1.0f);
-    engine.set ("level", 3.0f);
-    engine.set ("brightness", 0.8f);
+    engine.set (ParameterIds::ensemble, 1.0f);
+    engine.set (ParameterIds::level, 3.0f);
+    engine.set (ParameterIds::brightness, 0.8f);
     engine.prepare();
     const auto guitar = sine (311.0, 0.35, rate);
     engine.run (24000, 512, guitar);
@@ -123,7 +126,7 @@ TEST (BlockRenderer, MixFullGivesTheSaturatedVoicesAlone)
 TEST (BlockRenderer, LevelFollowerRisesIn3msAndFallsIn45ms)
 {
     HostedEngine engine (rate, 1, 1);
-    engine.set ("input", 0.0f);
+    engine.set (ParameterIds::input, 0.0f);
     engine.prepare();
     auto& processor = engine.processor;
     const float dc = 0.5f;
@@ -151,7 +154,7 @@ TEST (BlockRenderer, EnvelopeFollowsTheSquareRootOfFourTimesTheLevelUpToOne)
     {
         SCOPED_TRACE (note.name);
         HostedEngine engine (rate, 1, 1);
-        engine.set ("input", 0.0f);
+        engine.set (ParameterIds::input, 0.0f);
         engine.prepare();
         auto& processor = engine.processor;
 
@@ -207,7 +210,7 @@ TEST (BlockRenderer, ALevelExactlyAtTheGateCountsAsBelowIt)
     {
         SCOPED_TRACE (overTheGate ? "one float step over the gate" : "exactly at the gate");
         HostedEngine engine (rate, 1, 1);
-        engine.set ("input", 0.0f);
+        engine.set (ParameterIds::input, 0.0f);
         engine.prepare();
 
         auto& processor = engine.processor;
@@ -416,8 +419,8 @@ TEST (BlockRenderer, MonoOutputCarriesTheMeanOfTheTwoSaturatedSums)
     HostedEngine stereo (rate, 2, 2);
     for (auto* engine : { &mono, &stereo })
     {
-        engine->set ("ensemble", 1.0f);
-        engine->set ("level", 6.0f);
+        engine->set (ParameterIds::ensemble, 1.0f);
+        engine->set (ParameterIds::level, 6.0f);
         engine->prepare();
     }
 
@@ -469,7 +472,7 @@ TEST (BlockRenderer, ABlockOfZeroSamplesOnlySetsTheParameterTargets)
     const float trackedBefore = engine.trackedHz();
     const int holdBefore = processor.holdCounter;
 
-    engine.set ("mix", 25.0f);
+    engine.set (ParameterIds::mix, 25.0f);
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, engine.midi);
 

@@ -1,6 +1,9 @@
 #include "EngineHost.h"
+#include "processor/ParameterIds.h"
 
 #include <limits>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // What prepareToPlay derives from the host rate, what reset restores, and the
 // formant weights of the voice bank.
@@ -150,7 +153,7 @@ TEST (EnginePreparation, ConstructionValuesAreThoseOf48kHzAndNoBrassBeforePrepar
     EXPECT_EQ (processor.holdLength, 0);
 
     // A host that never prepares gets its audio back scaled by (1 - mix), never brass.
-    setParameter (processor, "mix", 50.0f);
+    setParameter (processor, ParameterIds::mix, 50.0f);
     juce::AudioBuffer<float> buffer (2, 4096);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (int channel = 0; channel < 2; ++channel)
@@ -173,7 +176,7 @@ TEST (EnginePreparation, ResetAfterPlaybackReturnsToTheSettledStartAndLeavesRamp
     ASSERT_GT (engine.trackedHz(), 0.0f) << "the note must have sounded before the reset";
 
     // A parameter change just before the reset: its ramp is in progress.
-    engine.set ("level", 0.0f);
+    engine.set (ParameterIds::level, 0.0f);
     engine.run (64, 64, sine (196.0, 0.3, 48000.0));
     ASSERT_TRUE (engine.processor.smoothedLevelDb.isSmoothing());
     const float levelBeforeReset = engine.processor.smoothedLevelDb.getCurrentValue();
@@ -191,22 +194,22 @@ TEST (EnginePreparation, ResetAfterPlaybackReturnsToTheSettledStartAndLeavesRamp
 TEST (EnginePreparation, PrepareSeedsEverySmootherOnTheParameterWithNoRamp)
 {
     BrasslingGuitar processor;
-    setParameter (processor, "input", 12.5f);
-    setParameter (processor, "gate", -40.0f);
-    setParameter (processor, "brightness", 0.3f);
-    setParameter (processor, "mix", 42.0f);
-    setParameter (processor, "level", -20.0f);
-    setParameter (processor, "ensemble", 1.0f);
+    setParameter (processor, ParameterIds::input, 12.5f);
+    setParameter (processor, ParameterIds::gate, -40.0f);
+    setParameter (processor, ParameterIds::brightness, 0.3f);
+    setParameter (processor, ParameterIds::mix, 42.0f);
+    setParameter (processor, ParameterIds::level, -20.0f);
+    setParameter (processor, ParameterIds::ensemble, 1.0f);
 
     // Left over from an earlier run at another rate.
     processor.prepareToPlay (44100.0, 512);
-    setParameter (processor, "mix", 80.0f);
+    setParameter (processor, ParameterIds::mix, 80.0f);
     juce::AudioBuffer<float> buffer (2, 100);
     buffer.clear();
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
     ASSERT_TRUE (processor.smoothedMix.isSmoothing());
-    setParameter (processor, "mix", 42.0f);
+    setParameter (processor, ParameterIds::mix, 42.0f);
 
     processor.prepareToPlay (48000.0, 512);
 
@@ -216,12 +219,12 @@ TEST (EnginePreparation, PrepareSeedsEverySmootherOnTheParameterWithNoRamp)
         const juce::SmoothedValue<float>& smoother;
         float value;
     } seeded[] = {
-        { "input", processor.smoothedInputDb, 12.5f },
-        { "gate", processor.smoothedGateDb, -40.0f },
-        { "brightness", processor.smoothedBrightness, 0.3f },
-        { "mix", processor.smoothedMix, 42.0f },
-        { "level", processor.smoothedLevelDb, -20.0f },
-        { "ensemble", processor.smoothedEnsemble, 1.0f },
+        { ParameterIds::input, processor.smoothedInputDb, 12.5f },
+        { ParameterIds::gate, processor.smoothedGateDb, -40.0f },
+        { ParameterIds::brightness, processor.smoothedBrightness, 0.3f },
+        { ParameterIds::mix, processor.smoothedMix, 42.0f },
+        { ParameterIds::level, processor.smoothedLevelDb, -20.0f },
+        { ParameterIds::ensemble, processor.smoothedEnsemble, 1.0f },
     };
 
     for (const auto& s : seeded)

@@ -1,4 +1,5 @@
 #include "TurtleGraph.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // What an LV2 host learns about the plug-in from the bundle's data files,
 // which the build writes by loading the built module: identity, audio and
@@ -241,12 +244,12 @@ TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
     };
 
     const ExpectedParameter expected[] = {
-        { "input", "Input (dB)", -12.0, 30.0, 6.0, false },
-        { "gate", "Gate (dB)", -80.0, -20.0, -55.0, false },
-        { "brightness", "Brilliance", 0.0, 1.0, 0.65, false },
-        { "mix", "Mix (%)", 0.0, 100.0, 100.0, false },
-        { "level", "Level (dB)", -36.0, 6.0, -6.0, false },
-        { "ensemble", "Trumpet ensemble", 0.0, 1.0, 0.0, true },
+        { ParameterIds::input, "Input (dB)", -12.0, 30.0, 6.0, false },
+        { ParameterIds::gate, "Gate (dB)", -80.0, -20.0, -55.0, false },
+        { ParameterIds::brightness, "Brilliance", 0.0, 1.0, 0.65, false },
+        { ParameterIds::mix, "Mix (%)", 0.0, 100.0, 100.0, false },
+        { ParameterIds::level, "Level (dB)", -36.0, 6.0, -6.0, false },
+        { ParameterIds::ensemble, "Trumpet ensemble", 0.0, 1.0, 0.0, true },
     };
 
     std::set<std::string> expectedIris;

@@ -2,6 +2,7 @@
 #include "AppWindow.h"
 
 #include "processor/BrasslingGuitar.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // The standalone app as a guitarist starts and quits it: on a display with no
 // audio device to open, it must come up, keep running, and quit cleanly, from
@@ -107,9 +110,9 @@ TEST_F (StandaloneApp, KnobSettingsFromTheLastSessionComeBack)
     // A session that ended with the mix at 50 % and the ensemble on.
     {
         BrasslingGuitar earlier;
-        auto& mix = parameter (earlier, "mix");
+        auto& mix = parameter (earlier, ParameterIds::mix);
         mix.setValueNotifyingHost (mix.convertTo0to1 (50.0f));
-        parameter (earlier, "ensemble").setValueNotifyingHost (1.0f);
+        parameter (earlier, ParameterIds::ensemble).setValueNotifyingHost (1.0f);
 
         juce::MemoryBlock state;
         earlier.getStateInformation (state);
@@ -131,6 +134,6 @@ TEST_F (StandaloneApp, KnobSettingsFromTheLastSessionComeBack)
 
     BrasslingGuitar later;
     later.setStateInformation (state.getData(), (int) state.getSize());
-    EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue ("mix")->load(), 50.0f);
-    EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue ("ensemble")->load(), 1.0f);
+    EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (ParameterIds::mix)->load(), 50.0f);
+    EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (ParameterIds::ensemble)->load(), 1.0f);
 }

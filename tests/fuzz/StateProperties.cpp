@@ -1,12 +1,15 @@
 #include "StateProperties.h"
 
 #include "processor/BrasslingGuitar.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <sstream>
 #include <vector>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 namespace brassling::fuzz
 {
@@ -23,12 +26,12 @@ namespace brassling::fuzz
         };
 
         constexpr ParameterRule rules[] = {
-            { "input", -12.0f, 30.0f, 6.0f, false, 21.37f },
-            { "gate", -80.0f, -20.0f, -55.0f, false, -33.33f },
-            { "brightness", 0.0f, 1.0f, 0.65f, false, 0.12f },
-            { "mix", 0.0f, 100.0f, 100.0f, false, 42.5f },
-            { "level", -36.0f, 6.0f, -6.0f, false, -20.25f },
-            { "ensemble", 0.0f, 1.0f, 0.0f, true, 1.0f },
+            { ParameterIds::input, -12.0f, 30.0f, 6.0f, false, 21.37f },
+            { ParameterIds::gate, -80.0f, -20.0f, -55.0f, false, -33.33f },
+            { ParameterIds::brightness, 0.0f, 1.0f, 0.65f, false, 0.12f },
+            { ParameterIds::mix, 0.0f, 100.0f, 100.0f, false, 42.5f },
+            { ParameterIds::level, -36.0f, 6.0f, -6.0f, false, -20.25f },
+            { ParameterIds::ensemble, 0.0f, 1.0f, 0.0f, true, 1.0f },
         };
 
         constexpr int numParameters = 6;

@@ -1,10 +1,13 @@
 #include "StateProperties.h"
 
 #include "processor/BrasslingGuitar.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // Saved state against hostile bytes: the fuzzer's seed corpus replayed through
 // the same checks the fuzzer makes, and the values a damaged project can hold
@@ -26,7 +29,7 @@ namespace
     // `value` as written in the XML.
     juce::MemoryBlock stateWith (const juce::String& id, const juce::String& value)
     {
-        const char* const ids[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
+        const auto& ids = ParameterIds::all;
         const char* const values[] = { "1.0", "-30.0", "0.25", "40.0", "-20.0", "1.0" };
 
         juce::String children;
@@ -110,19 +113,19 @@ TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
     };
 
     const Case cases[] = {
-        { "input", "nan", 6.0f },
-        { "input", "-nan", 6.0f },
-        { "gate", "NaN", -55.0f },
-        { "brightness", " nan(0x7ff)", 0.65f },
-        { "mix", "+NAN", 100.0f },
-        { "level", "nan", -6.0f },
-        { "ensemble", "nan", 0.0f },
-        { "input", "inf", 30.0f },
-        { "gate", "-inf", -80.0f },
-        { "brightness", "Infinity", 1.0f },
-        { "mix", "1e999", 100.0f },
-        { "level", "-1e999", -36.0f },
-        { "ensemble", "inf", 1.0f },
+        { ParameterIds::input, "nan", 6.0f },
+        { ParameterIds::input, "-nan", 6.0f },
+        { ParameterIds::gate, "NaN", -55.0f },
+        { ParameterIds::brightness, " nan(0x7ff)", 0.65f },
+        { ParameterIds::mix, "+NAN", 100.0f },
+        { ParameterIds::level, "nan", -6.0f },
+        { ParameterIds::ensemble, "nan", 0.0f },
+        { ParameterIds::input, "inf", 30.0f },
+        { ParameterIds::gate, "-inf", -80.0f },
+        { ParameterIds::brightness, "Infinity", 1.0f },
+        { ParameterIds::mix, "1e999", 100.0f },
+        { ParameterIds::level, "-1e999", -36.0f },
+        { ParameterIds::ensemble, "inf", 1.0f },
     };
 
     for (const auto& c : cases)
@@ -138,8 +141,8 @@ TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
         EXPECT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << normalised;
 
         // The other parameters are applied as usual.
-        const bool isMix = std::string (c.id) == "mix";
-        EXPECT_EQ (processor.parameters.getRawParameterValue (isMix ? "gate" : "mix")->load(), isMix ? -30.0f : 40.0f);
+        const bool isMix = std::string (c.id) == ParameterIds::mix;
+        EXPECT_EQ (processor.parameters.getRawParameterValue (isMix ? ParameterIds::gate : ParameterIds::mix)->load(), isMix ? -30.0f : 40.0f);
 
         EXPECT_TRUE (outputStaysFinite (processor));
     }
@@ -148,16 +151,16 @@ TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
 TEST (StateNonFiniteValues, NotANumberIsSavedAgainAsTheDefault)
 {
     BrasslingGuitar processor;
-    auto* level = processor.parameters.getParameter ("level");
+    auto* level = processor.parameters.getParameter (ParameterIds::level);
     level->setValueNotifyingHost (level->convertTo0to1 (-20.0f));
-    restore (processor, stateWith ("level", "nan"));
+    restore (processor, stateWith (ParameterIds::level, "nan"));
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
     ASSERT_NE (xml, nullptr);
 
-    const auto* levelChild = xml->getChildByAttribute ("id", "level");
+    const auto* levelChild = xml->getChildByAttribute ("id", ParameterIds::level);
     ASSERT_NE (levelChild, nullptr);
     EXPECT_EQ (levelChild->getDoubleAttribute ("value"), -6.0);
     EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (saved.getData()), saved.getSize()), "");
@@ -224,8 +227,8 @@ TEST (StateHostileText, IsIgnoredWithoutCrashingAndTheBoundsAreApplied)
         const auto bytes = envelopeOf (c.text);
         restore (processor, bytes);
 
-        EXPECT_EQ (processor.parameters.getRawParameterValue ("level")->load(), c.applied ? -20.0f : -6.0f);
-        EXPECT_EQ (processor.parameters.getRawParameterValue ("mix")->load(), c.applied ? 40.0f : 100.0f);
+        EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::level)->load(), c.applied ? -20.0f : -6.0f);
+        EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::mix)->load(), c.applied ? 40.0f : 100.0f);
         EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "");
     }
 }

@@ -2,8 +2,11 @@
 // the point is that a host's blocks reach it and come back sound.
 
 #include "HostedPlugin.h"
+#include "processor/ParameterIds.h"
 
 #include <cmath>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 namespace
 {
@@ -89,7 +92,7 @@ TEST_F (HostAudioTest, ASustainedToneComesOutFiniteAndSounding)
 TEST_F (HostAudioTest, AtMixZeroTheOutputIsTheInputFromTheFirstSample)
 {
     // Set before activation, as a host restoring a project does.
-    parameter ("mix").setValue (0.0f);
+    parameter (ParameterIds::mix).setValue (0.0f);
     prepare (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo());
 
     play (40, [] (int block, const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out)

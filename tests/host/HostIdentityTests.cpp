@@ -3,8 +3,11 @@
 
 #include "HostedPlugin.h"
 #include "Vst3Interfaces.h"
+#include "processor/ParameterIds.h"
 
 #include <dlfcn.h>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 namespace
 {
@@ -125,12 +128,12 @@ TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)
     };
 
     const Expected expected[] = {
-        { "input", 100358090u, "Input (dB)", "6.00", 0.428571f },
-        { "gate", 3165387u, "Gate (dB)", "-55.00", 0.416667f },
-        { "brightness", 648162385u, "Brilliance", "0.65", 0.65f },
-        { "mix", 108124u, "Mix (%)", "100.00", 1.0f },
-        { "level", 102865796u, "Level (dB)", "-6.00", 0.714286f },
-        { "ensemble", 12830985u, "Trumpet ensemble", "Off", 0.0f },
+        { ParameterIds::input, 100358090u, "Input (dB)", "6.00", 0.428571f },
+        { ParameterIds::gate, 3165387u, "Gate (dB)", "-55.00", 0.416667f },
+        { ParameterIds::brightness, 648162385u, "Brilliance", "0.65", 0.65f },
+        { ParameterIds::mix, 108124u, "Mix (%)", "100.00", 1.0f },
+        { ParameterIds::level, 102865796u, "Level (dB)", "-6.00", 0.714286f },
+        { ParameterIds::ensemble, 12830985u, "Trumpet ensemble", "Off", 0.0f },
         { "byps", 0x62797073u, "Bypass", "Off", 0.0f },
     };
 

@@ -2,6 +2,9 @@
 // project, and a second instance that must come back exactly as the first.
 
 #include "HostedPlugin.h"
+#include "processor/ParameterIds.h"
+
+namespace ParameterIds = brassling::ParameterIds;
 
 namespace
 {
@@ -54,8 +57,8 @@ namespace
     };
 
     const Setting settings[] = {
-        { "input", 0.3713f }, { "gate", 0.8841f }, { "brightness", 0.1234f },
-        { "mix", 0.4567f }, { "level", 0.0389f }, { "ensemble", 1.0f }, { "byps", 1.0f },
+        { ParameterIds::input, 0.3713f }, { ParameterIds::gate, 0.8841f }, { ParameterIds::brightness, 0.1234f },
+        { ParameterIds::mix, 0.4567f }, { ParameterIds::level, 0.0389f }, { ParameterIds::ensemble, 1.0f }, { "byps", 1.0f },
     };
 }
 

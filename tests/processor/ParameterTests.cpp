@@ -1,6 +1,9 @@
 #include "processor/BrasslingGuitar.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // The six parameters as a host automates them: IDs, names, ranges, steps,
 // defaults and value texts.
@@ -19,11 +22,11 @@ namespace
     };
 
     const FloatParameterCase floatParameters[] = {
-        { "input", "Input (dB)", -12.0f, 30.0f, 6.0f, 0.428571, 9.0f },
-        { "gate", "Gate (dB)", -80.0f, -20.0f, -55.0f, 0.416667, -50.0f },
-        { "brightness", "Brilliance", 0.0f, 1.0f, 0.65f, 0.65, 0.5f },
-        { "mix", "Mix (%)", 0.0f, 100.0f, 100.0f, 1.0, 50.0f },
-        { "level", "Level (dB)", -36.0f, 6.0f, -6.0f, 0.714286, -15.0f },
+        { ParameterIds::input, "Input (dB)", -12.0f, 30.0f, 6.0f, 0.428571, 9.0f },
+        { ParameterIds::gate, "Gate (dB)", -80.0f, -20.0f, -55.0f, 0.416667, -50.0f },
+        { ParameterIds::brightness, "Brilliance", 0.0f, 1.0f, 0.65f, 0.65, 0.5f },
+        { ParameterIds::mix, "Mix (%)", 0.0f, 100.0f, 100.0f, 1.0, 50.0f },
+        { ParameterIds::level, "Level (dB)", -36.0f, 6.0f, -6.0f, 0.714286, -15.0f },
     };
 
     juce::RangedAudioParameter& parameterOf (BrasslingGuitar& processor, const char* id)
@@ -50,6 +53,9 @@ namespace
 TEST (Parameters, TheHostSeesSixParametersInLayoutOrderWithVersionHintOne)
 {
     BrasslingGuitar processor;
+    // Written out rather than taken from ParameterIds.h: hosts have these
+    // stored in projects and automation, so this is the check that a change
+    // to that header cannot pass unnoticed.
     const char* expectedIds[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
     const char* expectedNames[] = { "Input (dB)", "Gate (dB)", "Brilliance", "Mix (%)", "Level (dB)", "Trumpet ensemble" };
 
@@ -116,32 +122,32 @@ TEST (Parameters, ValuesSnapToTheNearestHundredthWithHalvesGoingUp)
         SCOPED_TRACE (c.requested);
         BrasslingGuitar processor;
         const auto normalised = static_cast<float> ((c.requested + 12.0) / 42.0);
-        EXPECT_NEAR (valueAfterHostSends (processor, "input", normalised), c.expected, 1e-5f);
+        EXPECT_NEAR (valueAfterHostSends (processor, ParameterIds::input, normalised), c.expected, 1e-5f);
     }
 }
 
 TEST (Parameters, EnsembleSwitchTurnsOnAtHalfAndReadsZeroOrOne)
 {
     BrasslingGuitar processor;
-    auto* ensemble = dynamic_cast<juce::AudioParameterBool*> (&parameterOf (processor, "ensemble"));
+    auto* ensemble = dynamic_cast<juce::AudioParameterBool*> (&parameterOf (processor, ParameterIds::ensemble));
     ASSERT_NE (ensemble, nullptr);
 
     EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (ensemble)->getDefaultValue(), 0.0f);
-    EXPECT_EQ (valueAfterHostSends (processor, "ensemble", 0.49f), 0.0f);
-    EXPECT_EQ (valueAfterHostSends (processor, "ensemble", 0.5f), 1.0f);
-    EXPECT_EQ (valueAfterHostSends (processor, "ensemble", 0.0f), 0.0f);
+    EXPECT_EQ (valueAfterHostSends (processor, ParameterIds::ensemble, 0.49f), 0.0f);
+    EXPECT_EQ (valueAfterHostSends (processor, ParameterIds::ensemble, 0.5f), 1.0f);
+    EXPECT_EQ (valueAfterHostSends (processor, ParameterIds::ensemble, 0.0f), 0.0f);
 }
 
 TEST (Parameters, ValueTextsShowTwoDecimalsOrOnOff)
 {
     BrasslingGuitar processor;
-    auto& input = parameterOf (processor, "input");
-    auto& ensemble = parameterOf (processor, "ensemble");
+    auto& input = parameterOf (processor, ParameterIds::input);
+    auto& ensemble = parameterOf (processor, ParameterIds::ensemble);
 
     EXPECT_EQ (input.getText (input.getValue(), 1024), "6.00");
     EXPECT_EQ (ensemble.getText (ensemble.getValue(), 1024), "Off");
     EXPECT_EQ (ensemble.getText (1.0f, 1024), "On");
 
-    auto& gate = parameterOf (processor, "gate");
+    auto& gate = parameterOf (processor, ParameterIds::gate);
     EXPECT_EQ (gate.getText (gate.getValue(), 1024), "-55.00");
 }

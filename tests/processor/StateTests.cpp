@@ -1,15 +1,18 @@
 #include "processor/BrasslingGuitar.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // Saved state: the bytes a host stores, what restoring them does, and what
 // damaged or foreign data does (nothing).
 
 namespace
 {
-    const char* const parameterIds[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
+    const auto& parameterIds = ParameterIds::all;
 
     juce::MemoryBlock savedState (BrasslingGuitar& processor)
     {
@@ -58,8 +61,8 @@ namespace
 
     juce::String allParams (const juce::String& inputValue = "1.0")
     {
-        return param ("input", inputValue) + param ("gate", "-30.0") + param ("brightness", "0.25")
-             + param ("mix", "40.0") + param ("level", "-20.0") + param ("ensemble", "1.0");
+        return param (ParameterIds::input, inputValue) + param (ParameterIds::gate, "-30.0") + param (ParameterIds::brightness, "0.25")
+             + param (ParameterIds::mix, "40.0") + param (ParameterIds::level, "-20.0") + param (ParameterIds::ensemble, "1.0");
     }
 
     struct Values
@@ -239,19 +242,19 @@ TEST (SavedState, ReadableDataIsAppliedAsTheFailureTableSays)
 
 TEST (SavedState, AMissingParameterGoesToItsDefaultAndIsSavedAgain)
 {
-    const auto withoutLevel = param ("input", "1.0") + param ("gate", "-30.0") + param ("brightness", "0.25")
-                            + param ("mix", "40.0") + param ("ensemble", "1.0");
+    const auto withoutLevel = param (ParameterIds::input, "1.0") + param (ParameterIds::gate, "-30.0") + param (ParameterIds::brightness, "0.25")
+                            + param (ParameterIds::mix, "40.0") + param (ParameterIds::ensemble, "1.0");
 
     BrasslingGuitar processor;
     setNonDefaults (processor);
     restore (processor, envelopeOf (stateXml ("BrasslingGuitar", withoutLevel)));
 
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("level")->load(), -6.0f);
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("mix")->load(), 40.0f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::level)->load(), -6.0f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::mix)->load(), 40.0f);
 
     const auto xml = juce::parseXML (xmlTextOf (savedState (processor)));
     ASSERT_NE (xml, nullptr);
-    const auto* level = xml->getChildByAttribute ("id", "level");
+    const auto* level = xml->getChildByAttribute ("id", ParameterIds::level);
     ASSERT_NE (level, nullptr);
     EXPECT_EQ (level->getDoubleAttribute ("value"), -6.0);
 }
@@ -263,7 +266,7 @@ TEST (SavedState, ChildrenThatNameNoParameterAreKeptWithoutEffect)
     BrasslingGuitar processor;
     restore (processor, envelopeOf (stateXml ("BrasslingGuitar", withExtras)));
 
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("input")->load(), 1.0f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::input)->load(), 1.0f);
 
     const auto xml = juce::parseXML (xmlTextOf (savedState (processor)));
     ASSERT_NE (xml, nullptr);

@@ -1,6 +1,7 @@
 #include "GuitarRecording.h"
 
 #include "processor/BrasslingGuitar.h"
+#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <random>
 #include <thread>
 #include <vector>
+
+namespace ParameterIds = brassling::ParameterIds;
 
 // Several instances used at once the way hosts use them: each renders the
 // guitar recording on its own audio thread, another thread saves and restores
@@ -31,8 +34,8 @@ namespace juce
 
 namespace
 {
-    const char* const parameterIds[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
-    constexpr int numParameters = 6;
+    const auto& parameterIds = ParameterIds::all;
+    constexpr int numParameters = static_cast<int> (ParameterIds::all.size());
 
     struct Values
     {
