@@ -1,6 +1,8 @@
+#include "AudioChecks.h"
+#include "ChannelLayouts.h"
+#include "GuitarClip.h"
 #include "HostedGuitar.h"
-
-#include "../stress/GuitarRecording.h"
+#include "PluginHosting.h"
 
 #define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
 #include <juce_audio_processors/format_types/juce_VST3Headers.h>
@@ -15,6 +17,8 @@
 // the plug-in documents.
 
 using namespace badhost;
+using test_support::allFinite;
+using test_support::setLayout;
 
 namespace
 {
@@ -24,14 +28,14 @@ namespace
         std::unique_ptr<juce::AudioPluginInstance> load()
         {
             juce::String error;
-            auto plugin = loadPlugin (error);
+            auto plugin = brassling::hosting::loadPlugin (brassling::hosting::builtModule(), 44100.0, 512, error).instance;
             EXPECT_NE (plugin, nullptr) << error;
             return plugin;
         }
 
         static std::vector<float> recordingSeconds (double seconds)
         {
-            auto recording = loadGuitarRecording();
+            auto recording = test_support::readClip (test_support::nylonScaleWav()).firstChannel;
             recording.resize (std::min (recording.size(), (std::size_t) (seconds * 48000.0)));
             return recording;
         }

@@ -4,34 +4,6 @@
 
 namespace badhost
 {
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::String& error)
-    {
-        const juce::File bundle (BRASSLING_VST3_PATH);
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-
-        if (bundle.exists())
-            format.findAllTypesForFile (types, bundle.getFullPathName());
-
-        if (types.isEmpty())
-        {
-            error = "no loadable effect in " + bundle.getFullPathName();
-            return {};
-        }
-
-        return format.createInstanceFromDescription (*types.getFirst(), 44100.0, 512, error);
-    }
-
-    bool setLayout (juce::AudioPluginInstance& plugin, int inputChannels, int outputChannels)
-    {
-        auto setOf = [] (int channels) { return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
-
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (setOf (inputChannels));
-        layout.outputBuses.add (setOf (outputChannels));
-        return plugin.setBusesLayout (layout);
-    }
-
     Channels render (juce::AudioPluginInstance& plugin, const Channels& input, int outputChannels,
                      const std::vector<int>& blockSizes)
     {
@@ -65,15 +37,6 @@ namespace badhost
         }
 
         return output;
-    }
-
-    bool allFinite (const Channels& audio)
-    {
-        for (const auto& channel : audio)
-            for (auto sample : channel)
-                if (! std::isfinite (sample))
-                    return false;
-        return true;
     }
 
     double rms (const std::vector<float>& channel, std::size_t start, std::size_t end)

@@ -13,20 +13,11 @@ namespace badhost
     // Audio as a host keeps it: one vector of samples per channel.
     using Channels = std::vector<std::vector<float>>;
 
-    // A new instance of the plug-in from the built module, not yet prepared.
-    // Null, with the reason in `error`, when the module cannot be loaded.
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::String& error);
-
-    // Mono or stereo in, mono or stereo out; false when the plug-in refuses.
-    bool setLayout (juce::AudioPluginInstance& plugin, int inputChannels, int outputChannels);
-
     // Runs `input` (one vector per input channel, all of one length) through
     // the plug-in in blocks of the given sizes, taken in turn, into a buffer
     // laid out as the host's buses are. Returns the output channels.
     Channels render (juce::AudioPluginInstance& plugin, const Channels& input, int outputChannels,
                      const std::vector<int>& blockSizes);
-
-    bool allFinite (const Channels& audio);
 
     // Root mean square of one channel over [start, end).
     double rms (const std::vector<float>& channel, std::size_t start, std::size_t end);

@@ -1,3 +1,4 @@
+#include "ChannelLayouts.h"
 #include "ReferenceEngine.h"
 
 #include "processor/BrasslingGuitar.h"
@@ -174,10 +175,7 @@ namespace
 
     juce::AudioProcessor::BusesLayout busesFor (Layout layout)
     {
-        juce::AudioProcessor::BusesLayout buses;
-        buses.inputBuses.add (layout == Layout::stereo ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono());
-        buses.outputBuses.add (layout == Layout::mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
-        return buses;
+        return test_support::layoutOf (layout == Layout::stereo ? 2 : 1, layout == Layout::mono ? 1 : 2);
     }
 
     // A size of -1 stands for a buffer with no channels at all.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessagePump.h"
+#include "MessageLoop.h"
 #include "editor/GuitarEditor.h"
 #include "processor/BrasslingGuitar.h"
 

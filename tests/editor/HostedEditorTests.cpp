@@ -1,5 +1,6 @@
 #include "DisplayProbe.h"
-#include "MessagePump.h"
+#include "MessageLoop.h"
+#include "PluginHosting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -47,13 +48,8 @@ protected:
         if (std::getenv ("DISPLAY") == nullptr || ! server.isOpen())
             GTEST_SKIP() << "needs a display: run under xvfb-run";
 
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, BRASSLING_VST3_PATH);
-        ASSERT_EQ (types.size(), 1) << BRASSLING_VST3_PATH;
-
         juce::String error;
-        plugin = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);
+        plugin = brassling::hosting::loadPlugin (brassling::hosting::builtModule(), 48000.0, 512, error).instance;
         ASSERT_NE (plugin, nullptr) << error;
         plugin->prepareToPlay (48000.0, 512);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelLayouts.h"
 #include "processor/BrasslingGuitar.h"
 
 #include <gtest/gtest.h>
@@ -37,15 +38,7 @@ namespace engine_test
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
-    inline bool setLayout (BrasslingGuitar& processor, int inputChannels, int outputChannels)
-    {
-        auto setOf = [] (int channels) { return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
-
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (setOf (inputChannels));
-        layout.outputBuses.add (setOf (outputChannels));
-        return processor.setBusesLayout (layout);
-    }
+    using test_support::setLayout;
 
     // The number of getNextValue steps a smoother takes for a new target:
     // its configured ramp length.

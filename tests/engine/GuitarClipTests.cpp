@@ -1,5 +1,5 @@
 #include "EngineHost.h"
-#include "PcmWavFile.h"
+#include "GuitarClip.h"
 
 #include <fstream>
 #include <sstream>
@@ -41,8 +41,6 @@ namespace
         return notes;
     }
 
-    const std::string clipDirectory = BRASSLING_TESTDATA_DIR;
-
     // The attack of a note: the tracker's ring must fill with the new note
     // (43 ms at 48 kHz), the estimates settle and the glide follow them.
     constexpr double attackSeconds = 0.1;
@@ -52,15 +50,15 @@ namespace
 
 TEST (GuitarClip, TrackedPitchFollowsANylonGuitarScale)
 {
-    const auto wav = PcmWavFile::read (clipDirectory + "/fluidr3_nylon_scale_G.wav");
-    ASSERT_TRUE (wav.error.empty()) << wav.error;
+    const auto wav = test_support::readClip (test_support::nylonScaleWav());
+    ASSERT_TRUE (wav.error.isEmpty()) << wav.error;
     ASSERT_EQ (wav.channels, 1);
     ASSERT_EQ (wav.firstChannel.size(), 427251u);
     float peak = 0.0f;
     for (float sample : wav.firstChannel)
         peak = std::max (peak, std::abs (sample));
     ASSERT_NEAR (peak, 0.5012f, 1e-4f) << "the clip peaks at -6 dBFS";
-    const auto notes = readNotes (clipDirectory + "/fluidr3_nylon_scale_G.csv");
+    const auto notes = readNotes (test_support::nylonScaleNotesCsv().getFullPathName().toStdString());
     ASSERT_EQ (notes.size(), 29u);
 
     HostedEngine engine (wav.sampleRate, 1, 1);

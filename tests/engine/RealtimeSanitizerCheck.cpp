@@ -1,4 +1,5 @@
 #include "AutomatedPlayback.h"
+#include "ChannelLayouts.h"
 
 #include <juce_events/juce_events.h>
 
@@ -36,20 +37,11 @@ namespace
         delete allocated;
     }
 
-    bool setLayout (BrasslingGuitar& processor, int inputs, int outputs)
-    {
-        auto setOf = [] (int channels) { return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (setOf (inputs));
-        layout.outputBuses.add (setOf (outputs));
-        return processor.setBusesLayout (layout);
-    }
-
     // Thousands of blocks in one layout, with automation between blocks.
     int playAsAHost (int inputs, int outputs)
     {
         BrasslingGuitar processor;
-        if (! setLayout (processor, inputs, outputs))
+        if (! test_support::setLayout (processor, inputs, outputs))
             return 0;
 
         return engine_test::playAutomated (

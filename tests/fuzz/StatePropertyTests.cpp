@@ -1,3 +1,4 @@
+#include "AudioChecks.h"
 #include "StateProperties.h"
 
 #include "processor/BrasslingGuitar.h"
@@ -44,15 +45,6 @@ namespace
         processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     }
 
-    bool blockIsFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-        return true;
-    }
-
     // Half a second of a loud 220 Hz tone, enough for a note to sound.
     bool outputStaysFinite (BrasslingGuitar& processor)
     {
@@ -76,7 +68,7 @@ namespace
 
             processor.processBlock (buffer, midi);
 
-            if (! blockIsFinite (buffer))
+            if (! test_support::allFinite (buffer))
                 return false;
         }
 

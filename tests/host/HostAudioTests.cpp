@@ -1,6 +1,7 @@
 // Audio through the hosted instance. The engine is tested on its own; here
 // the point is that a host's blocks reach it and come back sound.
 
+#include "AudioChecks.h"
 #include "HostedPlugin.h"
 #include "processor/ParameterIds.h"
 
@@ -31,15 +32,7 @@ namespace
         double phase = 0.0;
     };
 
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-
-        return true;
-    }
+    using test_support::allFinite;
 }
 
 class HostAudioTest : public HostedPluginTest

@@ -63,7 +63,7 @@ namespace
 
 TEST (HostIdentity, TheFactoryNamesTheVendorAndRegistersAnEffectAndItsController)
 {
-    ModuleFactory module (juce::File (BRASSLING_VST3_PATH));
+    ModuleFactory module (brassling::hosting::builtModule());
     ASSERT_NE (module.handle, nullptr) << dlerror();
     ASSERT_TRUE (module.entered);
     ASSERT_NE (module.factory, nullptr);

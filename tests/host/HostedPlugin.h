@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ChannelLayouts.h"
 #include "HostedParameters.h"
 #include "PluginHosting.h"
 
@@ -7,12 +8,14 @@
 
 #include <stdexcept>
 
+using test_support::layoutOf;
+
 // Each test gets a fresh instance of the built module, loaded through the
 // framework's VST3 hosting as a DAW loads it, and not yet activated.
 class HostedPluginTest : public ::testing::Test
 {
 protected:
-    static juce::File moduleUnderTest() { return juce::File (BRASSLING_VST3_PATH); }
+    static juce::File moduleUnderTest() { return brassling::hosting::builtModule(); }
 
     void SetUp() override
     {
@@ -37,15 +40,6 @@ protected:
             throw std::runtime_error ("the host sees no parameter " + id.toStdString());
 
         return *found;
-    }
-
-    static juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in,
-                                                       const juce::AudioChannelSet& out)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (in);
-        layout.outputBuses.add (out);
-        return layout;
     }
 
     brassling::hosting::HostedPlugin hosted;

@@ -1,3 +1,4 @@
+#include "ChannelLayouts.h"
 #include "processor/BrasslingGuitar.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,7 @@ namespace
         bool accepted;
     };
 
-    juce::AudioProcessor::BusesLayout layoutOf (const Set& input, const Set& output)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (input);
-        layout.outputBuses.add (output);
-        return layout;
-    }
+    using test_support::layoutOf;
 }
 
 TEST (HostContract, AcceptsMonoOrStereoInWithTheSameOrStereoOut)

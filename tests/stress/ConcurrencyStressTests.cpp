@@ -1,4 +1,6 @@
-#include "GuitarRecording.h"
+#include "ChannelLayouts.h"
+#include "GuitarClip.h"
+#include "MessageLoop.h"
 
 #include "processor/BrasslingGuitar.h"
 #include "processor/ParameterIds.h"
@@ -24,13 +26,6 @@ namespace ParameterIds = brassling::ParameterIds;
 // paints and closes their editors. Built with ThreadSanitizer this is the
 // data-race test; in every build it checks that the output stays finite and
 // that each instance ends with the parameters of the last state restored.
-
-namespace juce
-{
-    // The framework's own step of its message loop; the plug-in is built
-    // without modal loops, so the test drives the loop with this.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace
 {
@@ -61,15 +56,6 @@ namespace
     void restore (BrasslingGuitar& processor, const juce::MemoryBlock& state)
     {
         processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    }
-
-    void pumpMessages (double milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
     }
 
     struct Setup
@@ -267,12 +253,7 @@ namespace
 
     bool setLayout (BrasslingGuitar& processor, Setup setup)
     {
-        auto setOf = [] (int channels) { return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
-
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (setOf (setup.inputChannels));
-        layout.outputBuses.add (setOf (setup.outputChannels));
-        return processor.setBusesLayout (layout);
+        return test_support::setLayout (processor, setup.inputChannels, setup.outputChannels);
     }
 
     // Saved states with every parameter somewhere else.
@@ -308,13 +289,13 @@ namespace
             editor->setVisible (true);
         }
 
-        pumpMessages (10.0);
+        pumpMessages (10);
 
         juce::Image face (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
         juce::Graphics g (face);
         editor->paintEntireComponent (g, false);
 
-        pumpMessages (5.0);
+        pumpMessages (5);
 
         // As the wrapper closes a window: first tell the processor, then delete.
         processor.editorBeingDeleted (editor.get());
@@ -324,7 +305,7 @@ namespace
 
 TEST (ConcurrentHosting, InstancesRenderWhileStateParametersAndEditorsChurn)
 {
-    const auto recording = loadGuitarRecording();
+    const auto recording = test_support::readClip (test_support::nylonScaleWav()).firstChannel;
     ASSERT_GT (recording.size(), 48000u) << "the guitar recording in testdata/ could not be read";
 
     const auto states = makeStates (8);
@@ -366,7 +347,7 @@ TEST (ConcurrentHosting, InstancesRenderWhileStateParametersAndEditorsChurn)
 
     // Whatever the controls were told while the threads ran arrives now, and
     // must not move a parameter.
-    pumpMessages (50.0);
+    pumpMessages (50);
 
     std::cout << "  " << editorsOpened << " editors opened, " << stateThread.operations() << " state and parameter operations, blocks rendered:";
     for (auto& thread : audioThreads)
