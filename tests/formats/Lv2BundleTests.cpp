@@ -1,14 +1,11 @@
-#include "TurtleGraph.h"
+#include "Lv2Data.h"
 #include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace ParameterIds = brassling::ParameterIds;
 
@@ -34,38 +31,15 @@ const std::string ui = "http://lv2plug.in/ns/extensions/ui#";
 const std::string midi = "http://lv2plug.in/ns/ext/midi#";
 const std::string timeNs = "http://lv2plug.in/ns/ext/time#";
 
-const auto plugin = TurtleNode::iri (pluginUri);
+const auto plugin = Lv2Node::iri (pluginUri);
 
-std::string readFile (const fs::path& path)
+// A file the data names, as a path.
+fs::path fileInBundle (const Lv2Node& file)
 {
-    std::ifstream stream (path, std::ios::binary);
-    std::stringstream contents;
-    contents << stream.rdbuf();
-    return contents.str();
+    return fs::path (Lv2Data::pathOf (file));
 }
 
-// Relative IRIs in the manifest name files in the bundle, percent-escaped.
-fs::path fileInBundle (const std::string& relativeIri)
-{
-    std::string name;
-
-    for (size_t i = 0; i < relativeIri.size(); ++i)
-    {
-        if (relativeIri[i] == '%' && i + 2 < relativeIri.size())
-        {
-            name += static_cast<char> (std::stoi (relativeIri.substr (i + 1, 2), nullptr, 16));
-            i += 2;
-        }
-        else
-        {
-            name += relativeIri[i];
-        }
-    }
-
-    return fs::path (BRASSLING_LV2_BUNDLE) / name;
-}
-
-std::set<std::string> texts (const std::vector<TurtleNode>& nodes)
+std::set<std::string> texts (const std::vector<Lv2Node>& nodes)
 {
     std::set<std::string> result;
 
@@ -82,8 +56,8 @@ protected:
     {
         try
         {
-            manifest = TurtleGraph::parse (readFile (fs::path (BRASSLING_LV2_BUNDLE) / "manifest.ttl"));
-            dsp = TurtleGraph::parse (readFile (fs::path (BRASSLING_LV2_BUNDLE) / "dsp.ttl"));
+            manifest = Lv2Data::load (BRASSLING_LV2_BUNDLE);
+            dsp = Lv2Data::load (BRASSLING_LV2_BUNDLE, pluginUri);
         }
         catch (const std::exception& error)
         {
@@ -97,7 +71,7 @@ protected:
     }
 
     // The one object of a property that must be stated exactly once.
-    static TurtleNode only (const TurtleGraph& graph, const TurtleNode& subject, const std::string& predicate)
+    static Lv2Node only (const Lv2Data& graph, const Lv2Node& subject, const std::string& predicate)
     {
         const auto found = graph.objects (subject, predicate);
 
@@ -110,32 +84,32 @@ protected:
         return found.front();
     }
 
-    static double number (const TurtleGraph& graph, const TurtleNode& subject, const std::string& predicate)
+    static double number (const Lv2Data& graph, const Lv2Node& subject, const std::string& predicate)
     {
         const auto node = only (graph, subject, predicate);
-        EXPECT_EQ (node.kind, TurtleNode::Kind::number) << predicate << " of " << subject.text;
-        return node.kind == TurtleNode::Kind::number ? std::stod (node.text) : 0.0;
+        EXPECT_EQ (node.kind, Lv2Node::Kind::number) << predicate << " of " << subject.text;
+        return node.kind == Lv2Node::Kind::number ? std::stod (node.text) : 0.0;
     }
 
     inline static std::string loadError;
-    inline static TurtleGraph manifest;
-    inline static TurtleGraph dsp;
+    inline static Lv2Data manifest;
+    inline static Lv2Data dsp;
 };
 } // namespace
 
 TEST_F (Lv2Bundle, ManifestDeclaresThePluginItsBinaryAndItsWindow)
 {
-    EXPECT_EQ (manifest.subjects (rdf + "type", TurtleNode::iri (lv2 + "Plugin")), std::vector<TurtleNode> { plugin });
+    EXPECT_EQ (manifest.subjects (rdf + "type", Lv2Node::iri (lv2 + "Plugin")), std::vector<Lv2Node> { plugin });
 
     const auto binary = only (manifest, plugin, lv2 + "binary");
-    EXPECT_TRUE (fs::is_regular_file (fileInBundle (binary.text))) << binary.text;
-    EXPECT_TRUE (fs::is_regular_file (fileInBundle (only (manifest, plugin, rdfs + "seeAlso").text)));
+    EXPECT_TRUE (fs::is_regular_file (fileInBundle (binary))) << binary.text;
+    EXPECT_TRUE (fs::is_regular_file (fileInBundle (only (manifest, plugin, rdfs + "seeAlso"))));
 
     // The editor, as an X11 window from the same binary.
     const auto window = only (dsp, plugin, ui + "ui");
     EXPECT_EQ (only (manifest, window, rdf + "type").text, ui + "X11UI");
     EXPECT_EQ (only (manifest, window, lv2 + "binary"), binary);
-    EXPECT_TRUE (fs::is_regular_file (fileInBundle (only (manifest, window, rdfs + "seeAlso").text)));
+    EXPECT_TRUE (fs::is_regular_file (fileInBundle (only (manifest, window, rdfs + "seeAlso"))));
 
     // The single program, offered as a preset with its empty name.
     const auto presets = manifest.subjects (lv2 + "appliesTo", plugin);
@@ -192,7 +166,7 @@ TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
     const auto ports = dsp.objects (plugin, lv2 + "port");
     ASSERT_EQ (ports.size(), std::size (expected));
 
-    std::map<int, TurtleNode> portsByIndex;
+    std::map<int, Lv2Node> portsByIndex;
 
     for (const auto& port : ports)
         portsByIndex[(int) number (dsp, port, lv2 + "index")] = port;
@@ -259,7 +233,7 @@ TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
         SCOPED_TRACE (want.id);
 
         // Hosts store parameters under these IRIs, made from the parameter IDs.
-        const auto parameter = TurtleNode::iri (pluginUri + ":" + want.id);
+        const auto parameter = Lv2Node::iri (pluginUri + ":" + want.id);
         expectedIris.insert (parameter.text);
 
         EXPECT_EQ (texts (dsp.objects (parameter, rdf + "type")), std::set<std::string> { lv2 + "Parameter" });
@@ -294,5 +268,5 @@ TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
     // All six, and nothing else: bypass is the "enabled" port, not a parameter.
     EXPECT_EQ (texts (dsp.objects (plugin, patch + "writable")), expectedIris);
     EXPECT_EQ (texts (dsp.objects (plugin, patch + "readable")), expectedIris);
-    EXPECT_EQ (dsp.subjects (rdf + "type", TurtleNode::iri (lv2 + "Parameter")).size(), std::size (expected));
+    EXPECT_EQ (dsp.subjects (rdf + "type", Lv2Node::iri (lv2 + "Parameter")).size(), std::size (expected));
 }
