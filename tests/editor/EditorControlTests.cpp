@@ -126,19 +126,43 @@ TEST_F (EditorControls, WindowIsAFixed700By300FaceWithItsChildrenInPlace)
     }
 }
 
-TEST_F (EditorControls, KnobsAreGoldRotaryDialsWithAnEditableBoxBelow)
+// What a user sees of a knob: a gold arc that grows with its value. (The
+// value box below is checked by typing into it.)
+TEST_F (EditorControls, EachKnobShowsItsValueAsAGoldArc)
 {
+    const juce::Colour gold (0xffffc96c);
+
+    const auto goldPixelsOf = [&] (int index)
+    {
+        juce::Image face (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g (face);
+        editor->paintEntireComponent (g, false);
+
+        int count = 0;
+        const auto bounds = knob (index).getBounds();
+
+        for (int y = bounds.getY(); y < bounds.getBottom(); ++y)
+            for (int x = bounds.getX(); x < bounds.getRight(); ++x)
+                count += face.getPixelAt (x, y) == gold ? 1 : 0;
+
+        return count;
+    };
+
     for (int i = 0; i < 5; ++i)
     {
-        SCOPED_TRACE (i);
-        auto& k = knob (i);
-        EXPECT_EQ (k.getName(), knobTable[i].caption);
-        EXPECT_EQ (k.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
-        EXPECT_EQ (k.getTextBoxPosition(), juce::Slider::TextBoxBelow);
-        EXPECT_TRUE (k.isTextBoxEditable());
-        EXPECT_EQ (k.getTextBoxWidth(), 90);
-        EXPECT_EQ (k.getTextBoxHeight(), 24);
-        EXPECT_EQ (k.findColour (juce::Slider::rotarySliderFillColourId), juce::Colour (0xffffc96c));
+        SCOPED_TRACE (knobTable[i].id);
+        auto& p = parameter (knobTable[i].id);
+
+        p.setValueNotifyingHost (0.0f);
+        const auto atMinimum = goldPixelsOf (i);
+        p.setValueNotifyingHost (0.5f);
+        const auto atHalf = goldPixelsOf (i);
+        p.setValueNotifyingHost (1.0f);
+        const auto atMaximum = goldPixelsOf (i);
+
+        EXPECT_GT (atHalf, 50);
+        EXPECT_GT (atMaximum, atHalf + 50);
+        EXPECT_LT (atMinimum, atHalf);
     }
 }
 

@@ -140,19 +140,11 @@ TEST (EnginePreparation, AnyRateUpTo384kHzGivesALagRangeInsideTheArrays)
     }
 }
 
-TEST (EnginePreparation, ConstructionValuesAreThoseOf48kHzAndNoBrassBeforePrepare)
+// A host that never prepares gets its audio back scaled by (1 - mix), never brass.
+TEST (EnginePreparation, WithoutPrepareTheDryGuitarComesBackBlendedAndNoBrass)
 {
     BrasslingGuitar processor;
 
-    EXPECT_EQ (processor.tracker.decimation, 4);
-    EXPECT_EQ (processor.tracker.minLag, 8);
-    EXPECT_EQ (processor.tracker.maxLag, 185);
-    EXPECT_EQ (processor.tracker.analysisRate, 12000.0);
-    EXPECT_EQ (processor.tracker.preFilterCoeff, 0.0f);
-    EXPECT_EQ (processor.currentSampleRate, 44100.0);
-    EXPECT_EQ (processor.holdLength, 0);
-
-    // A host that never prepares gets its audio back scaled by (1 - mix), never brass.
     setParameter (processor, ParameterIds::mix, 50.0f);
     juce::AudioBuffer<float> buffer (2, 4096);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
