@@ -17,7 +17,7 @@ GuitarEditor::GuitarEditor (BrasslingGuitar& processor,
     {
         auto& knob = knobs[i];
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 90, 24);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, editorGeometry::valueBoxWidth, editorGeometry::valueBoxHeight);
         knob.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffffc96c));
         knob.setName (knobCaptions[i]);
         addAndMakeVisible (knob);
@@ -44,7 +44,7 @@ void GuitarEditor::resized()
 {
     using namespace editorGeometry;
 
-    ensembleButton.setBounds (25, 103, 280, 27);
+    ensembleButton.setBounds (ensembleSwitch.x, ensembleSwitch.y, ensembleSwitch.w, ensembleSwitch.h);
 
     for (size_t i = 0; i < knobs.size(); ++i)
         knobs[i].setBounds (columnX (static_cast<int> (i)), knobTop, columnWidth, knobHeight);

@@ -20,19 +20,25 @@ juce::Font faceFont (float height, int styleFlags = juce::Font::plain)
     return juce::Font (height, styleFlags);
 }
 
-// Bell and lead pipe as one closed outline: a 7-pixel pipe from x 576 to 621
-// flaring into a bell whose mouth spans y 30 to 84 at x 665.
+// Bell and lead pipe as one closed outline.
 juce::Path trumpetBell()
 {
+    using namespace editorGeometry::trumpet;
+
     juce::Path bell;
-    bell.startNewSubPath (576.0f, 54.0f);
-    bell.lineTo (621.0f, 54.0f);
-    bell.quadraticTo (647.0f, 48.0f, 665.0f, 30.0f);
-    bell.lineTo (665.0f, 84.0f);
-    bell.quadraticTo (647.0f, 64.0f, 621.0f, 61.0f);
-    bell.lineTo (576.0f, 61.0f);
+    bell.startNewSubPath (pipeStartX, pipeTop);
+    bell.lineTo (pipeEndX, pipeTop);
+    bell.quadraticTo (bellControlX, bellUpperControlY, bellMouthX, bellMouthTop);
+    bell.lineTo (bellMouthX, bellMouthBottom);
+    bell.quadraticTo (bellControlX, bellLowerControlY, pipeEndX, pipeBottom);
+    bell.lineTo (pipeStartX, pipeBottom);
     bell.closeSubPath();
     return bell;
+}
+
+void drawText (juce::Graphics& g, const juce::String& text, editorGeometry::Box box, juce::Justification justification)
+{
+    g.drawText (text, box.x, box.y, box.w, box.h, justification, true);
 }
 } // namespace
 
@@ -52,30 +58,31 @@ void GuitarEditor::paint (juce::Graphics& g)
     g.fillAll (backgroundColour);
 
     g.setColour (titleColour);
-    g.setFont (faceFont (30.0f, juce::Font::bold));
-    g.drawText ("Brassling", 26, 16, 470, 42, juce::Justification::centredLeft, true);
-    g.setFont (faceFont (16.0f));
-    g.drawText ("GUITAR  /  Play single-note lines", 28, 61, 500, 25, juce::Justification::centredLeft, true);
+    g.setFont (faceFont (titleTextHeight, juce::Font::bold));
+    drawText (g, "Brassling", title, juce::Justification::centredLeft);
+    g.setFont (faceFont (subtitleTextHeight));
+    drawText (g, "GUITAR  /  Play single-note lines", subtitle, juce::Justification::centredLeft);
 
-    const auto bell = trumpetBell();
     g.setColour (brassColour);
-    g.fillPath (bell);
-    g.drawRoundedRectangle (565.0f, 54.0f, 59.0f, 38.0f, 14.0f, 5.0f); // the tubing loop below the pipe
+    g.fillPath (trumpetBell());
 
-    for (int valve = 0; valve < 3; ++valve)
-        g.fillRoundedRectangle (582.0f + 13.0f * static_cast<float> (valve), 45.0f, 4.0f, 31.0f, 2.0f);
+    {
+        using namespace trumpet;
+        g.drawRoundedRectangle (loopX, loopY, loopW, loopH, loopCorner, loopThickness);
 
-    g.setFont (faceFont (14.0f));
+        for (int valve = 0; valve < numValves; ++valve)
+            g.fillRoundedRectangle (firstValveX + valvePitch * static_cast<float> (valve), valveTop, valveW, valveH, valveCorner);
+    }
+
+    g.setFont (faceFont (captionTextHeight));
 
     for (size_t i = 0; i < knobCaptions.size(); ++i)
-        g.drawText (knobCaptions[i], columnX (static_cast<int> (i)), captionTop, columnWidth, captionHeight,
-                    juce::Justification::centred, true);
+        drawText (g, knobCaptions[i], { columnX (static_cast<int> (i)), captionTop, columnWidth, captionHeight },
+                  juce::Justification::centred);
 
     // One load: the whole readout shows one value even while the engine writes.
-    g.drawText (statusText (trackedHzSource.load()), statusStrip.x, statusStrip.y, statusStrip.w, statusStrip.h,
-                juce::Justification::centredRight, true);
+    drawText (g, statusText (trackedHzSource.load()), statusStrip, juce::Justification::centredRight);
 
     g.setColour (footerColour);
-    g.drawText ("Use a clean guitar input. Mix blends in the original guitar.", 26, 268, 650, 20,
-                juce::Justification::centredLeft, true);
+    drawText (g, "Use a clean guitar input. Mix blends in the original guitar.", footer, juce::Justification::centredLeft);
 }
