@@ -16,7 +16,7 @@ echo "install: $vst3_dir/$bundle"
 mkdir -p "$vst3_dir"
 rm -rf "$vst3_dir/$bundle.new"
 cp -R "$build_dir/BrasslingGuitar_artefacts/Release/VST3/$bundle" "$vst3_dir/$bundle.new"
-rm -rf "$vst3_dir/$bundle"
+rm -rf "${vst3_dir:?}/$bundle"
 mv "$vst3_dir/$bundle.new" "$vst3_dir/$bundle"
 
 artefacts="$build_dir/BrasslingGuitar_artefacts/Release"
@@ -26,7 +26,7 @@ echo "install: $lv2_dir/$lv2_bundle"
 mkdir -p "$lv2_dir"
 rm -rf "$lv2_dir/$lv2_bundle.new"
 cp -R "$artefacts/LV2/$lv2_bundle" "$lv2_dir/$lv2_bundle.new"
-rm -rf "$lv2_dir/$lv2_bundle"
+rm -rf "${lv2_dir:?}/$lv2_bundle"
 mv "$lv2_dir/$lv2_bundle.new" "$lv2_dir/$lv2_bundle"
 
 # The standalone app and the renderer are copied, not linked, so they survive

@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test; exits non-zero if any fails.
+#
+#   scripts/test.sh           the whole run, as CI runs it
+#   scripts/test.sh --quick   the main suite alone, for the edit-build-test loop
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BRASSLING_BUILD_DIR:-$root/build}"
+
+quick=false
+case "${1:-}" in
+    "") ;;
+    --quick) quick=true ;;
+    *)
+        echo "usage: scripts/test.sh [--quick]" >&2
+        exit 2
+        ;;
+esac
 
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
@@ -14,6 +27,11 @@ build_dir="${BRASSLING_BUILD_DIR:-$root/build}"
 echo "test: running the suite under xvfb-run"
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+
+if [ "$quick" = true ]; then
+    echo "test: quick run done (the sanitizer builds and the fuzzer run without --quick)"
+    exit 0
+fi
 
 # The audio path under clang's RealtimeSanitizer: no allocation, lock or
 # system call while rendering.
