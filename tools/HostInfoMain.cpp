@@ -16,14 +16,14 @@ namespace
 
     void printUsage()
     {
-        std::cout << "usage: " << toolName << " [--plugin PATH] [--sample-rate HZ]\n"
-                     "\n"
+        std::cout << "usage: " << toolName << " [--plugin PATH] [--sample-rate HZ]\n";
+        std::cout << "\n"
                      "Loads a VST3 module the way a DAW does and prints what the host sees:\n"
                      "identity, buses and layouts, parameters, tail and latency.\n"
                      "\n"
-                     "  --plugin PATH       the .vst3 bundle to load (default: the one this build made,\n"
-                     "                      " << brassling::hosting::builtModule().getFullPathName() << ")\n"
-                     "                      a bare PATH argument means the same\n"
+                     "  --plugin PATH       the .vst3 bundle to load (default: the one this build made,\n";
+        std::cout << "                      " << brassling::hosting::builtModule().getFullPathName() << ")\n";
+        std::cout << "                      a bare PATH argument means the same\n"
                      "  --sample-rate HZ    the rate to activate it at for tail and latency (default 48000)\n"
                      "  --help              this text\n";
     }

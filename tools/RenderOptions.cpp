@@ -84,25 +84,30 @@ namespace brassling::render
 
     juce::String renderUsage()
     {
-        return "usage: brassling-render [options] INPUT OUTPUT\n"
-               "\n"
-               "Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the Brassling Guitar\n"
-               "VST3 module, hosted as a DAW hosts it, into OUTPUT. The sample rate and the\n"
-               "channel count are the input's. The output format follows OUTPUT's extension\n"
-               "(.wav, .aif, .aiff or .flac); OUTPUT is replaced only when the render succeeds.\n"
-               "\n"
-               "  --set ID=VALUE    set a parameter by its ID, in its own units; repeatable:\n"
-               "                    input (dB, -12..30)      gate (dB, -80..-20)\n"
-               "                    brightness (0..1)        mix (%, 0..100)\n"
-               "                    level (dB, -36..6)       ensemble (on/off or 1/0)\n"
-               "  --block-size N    samples per processing block, 1.." + juce::String (maximumBlockSize) + " (default 512)\n"
-               "  --bits N          16, 24 or 32 (32-bit float, WAV only); default 24\n"
-               "  --no-tail         stop at the input's end; by default the render runs on for\n"
-               "                    the plug-in's tail (0.5 s), so the last note's release is kept\n"
-               "  --plugin PATH     the .vst3 bundle to use (default: the one this build made,\n"
-               "                    " + hosting::builtModule().getFullPathName() + ")\n"
-               "  --help            this text\n"
-               "\n"
-               "Example: brassling-render --set mix=70 --set ensemble=on guitar.wav brass.wav\n";
+        // The two values are put in afterwards, so that the text reads as one
+        // block of lines here.
+        const juce::String text = "usage: brassling-render [options] INPUT OUTPUT\n"
+                                  "\n"
+                                  "Renders INPUT (WAV, AIFF or FLAC; mono or stereo) through the Brassling Guitar\n"
+                                  "VST3 module, hosted as a DAW hosts it, into OUTPUT. The sample rate and the\n"
+                                  "channel count are the input's. The output format follows OUTPUT's extension\n"
+                                  "(.wav, .aif, .aiff or .flac); OUTPUT is replaced only when the render succeeds.\n"
+                                  "\n"
+                                  "  --set ID=VALUE    set a parameter by its ID, in its own units; repeatable:\n"
+                                  "                    input (dB, -12..30)      gate (dB, -80..-20)\n"
+                                  "                    brightness (0..1)        mix (%, 0..100)\n"
+                                  "                    level (dB, -36..6)       ensemble (on/off or 1/0)\n"
+                                  "  --block-size N    samples per processing block, 1..{largest block} (default 512)\n"
+                                  "  --bits N          16, 24 or 32 (32-bit float, WAV only); default 24\n"
+                                  "  --no-tail         stop at the input's end; by default the render runs on for\n"
+                                  "                    the plug-in's tail (0.5 s), so the last note's release is kept\n"
+                                  "  --plugin PATH     the .vst3 bundle to use (default: the one this build made,\n"
+                                  "                    {built module})\n"
+                                  "  --help            this text\n"
+                                  "\n"
+                                  "Example: brassling-render --set mix=70 --set ensemble=on guitar.wav brass.wav\n";
+
+        return text.replace ("{largest block}", juce::String (maximumBlockSize))
+            .replace ("{built module}", hosting::builtModule().getFullPathName());
     }
 }
