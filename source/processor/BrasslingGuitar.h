@@ -100,10 +100,16 @@ public:
     int holdLength = 0;
 
 private:
-    // One decimated sample into the ring; an analysis every hop once it is full.
-    void pushDecimatedSample (float gateThreshold) noexcept;
+    // The renderer's steps (BlockRenderer.cpp).
+    // The six parameter values become their smoothers' targets, once a block.
+    void retargetParameterSmoothers() noexcept;
+    // The input level follower, one sample on.
+    void followInputLevel (float analysed) noexcept;
     // What an accepted pitch estimate does: jump or glide, formants, hold.
     void acceptPitch (double hz) noexcept;
+    // The hold, the note decision and the note envelope, one sample on;
+    // whether the note is on.
+    bool advanceNote (float gateThreshold) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrasslingGuitar)
 };

@@ -17,8 +17,6 @@
 
 namespace
 {
-    constexpr double lowestPitchHz = 65.0;
-    constexpr double highestPitchHz = 1500.0;
     constexpr double silenceEnergy = 1e-9;
     constexpr double absoluteThreshold = 0.16;
     constexpr double smallestRunningSum = 1e-15;
@@ -200,6 +198,6 @@ void analysePitch (PitchTracker& tracker, VectorInstructions instructions) noexc
 
     const double hz = tracker.analysisRate / (lag + offset);
 
-    if (hz >= lowestPitchHz && hz <= highestPitchHz)
+    if (hz >= PitchTracker::lowestPitchHz && hz <= PitchTracker::highestPitchHz)
         detectedHz = hz;
 }

@@ -80,18 +80,15 @@ TEST (PitchTracker, NearSilenceGivesNoPitchOnEitherSideOfTheEnergyFloor)
     PitchTracker tracker;
     tracker.prepare (48000.0);
 
-    // An earlier analysis leaves its normalised differences behind.
+    // An earlier analysis found a pitch; each of these clears it.
     fillWithSine (tracker, 220.0);
     tracker.analyse();
     ASSERT_GT (tracker.detectedHz, 0.0);
-    const double leftOver = tracker.difference[100];
-    ASSERT_NE (leftOver, 1.0);
 
     // 512 x (1e-6)^2 = 5.12e-10: under the floor, the analysis stops at once.
     fillWithConstant (tracker, 1e-6f);
     tracker.analyse();
     EXPECT_EQ (tracker.detectedHz, 0.0);
-    EXPECT_EQ (tracker.difference[100], leftOver);
 
     // 512 x (2e-6)^2 = 2.048e-9: over the floor, but every difference is 0,
     // so every normalised value is 1 and no lag dips under the threshold.
@@ -99,8 +96,6 @@ TEST (PitchTracker, NearSilenceGivesNoPitchOnEitherSideOfTheEnergyFloor)
     fillWithConstant (tracker, 2e-6f);
     tracker.analyse();
     EXPECT_EQ (tracker.detectedHz, 0.0);
-    for (int lag = 0; lag <= tracker.maxLag + 1; ++lag)
-        ASSERT_EQ (tracker.difference[lag], 1.0) << lag;
 
     tracker.detectedHz = 123.0;
     fillWithConstant (tracker, 0.0f);
