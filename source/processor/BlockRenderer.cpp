@@ -84,7 +84,7 @@ namespace
     }
 }
 
-void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) BRASSLING_NONBLOCKING
 {
     juce::ScopedNoDenormals noDenormals;
     retargetParameterSmoothers();

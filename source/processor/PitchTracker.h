@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Nonblocking.h"
 #include "OnePole.h"
 
 #include <algorithm>
@@ -51,14 +52,14 @@ struct PitchTracker
     // One analysed input sample: through the two pre-filter stages, into the
     // ring every decimation-th sample, and an analysis every hop once the
     // ring is full. True when an analysis ran; detectedHz holds its result.
-    bool feed (float sample) noexcept;
+    bool feed (float sample) noexcept BRASSLING_NONBLOCKING;
 
     // One YIN-style detection over the full ring; leaves the result in
     // detectedHz (0 when no pitch is found). Needs a full ring.
-    void analyse() noexcept;
+    void analyse() noexcept BRASSLING_NONBLOCKING;
 };
 
-inline bool PitchTracker::feed (float sample) noexcept
+inline bool PitchTracker::feed (float sample) noexcept BRASSLING_NONBLOCKING
 {
     preFilterState1 = onePoleStep (preFilterState1, sample, preFilterCoeff);
     preFilterState2 = onePoleStep (preFilterState2, preFilterState1, preFilterCoeff);
