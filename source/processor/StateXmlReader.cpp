@@ -103,8 +103,12 @@ namespace
             of (userData).refuse();
         }
 
+        // Expat may still report a few events after the parser is stopped.
         void open (const XML_Char* name, const XML_Char** attributes)
         {
+            if (refused)
+                return;
+
             if (static_cast<int> (openElements.size()) >= deepestNesting)
             {
                 refuse();
@@ -123,6 +127,9 @@ namespace
 
         void close()
         {
+            if (refused || openElements.empty())
+                return;
+
             auto closing = std::move (openElements.back());
             openElements.pop_back();
 

@@ -71,6 +71,8 @@ TEST (StateReader, BuildsTheFrameworksTreeForWellFormedText)
         stateText ("<BLOB base64:data=\"AAECAw==\" base64:notbase64=\"!!\" plain=\"x\"/>"),
         stateText (utf8 ("<NOTE text=\"&#233;t&#xE9; &#x1F3BA;\" name=\"\xc3\xa9t\xc3\xa9\"/>")),
         declaration + "<brasslingGUITAR/>",
+        // The text is UTF-8 whatever the declaration says, as the framework reads it.
+        utf8 ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><BrasslingGuitar><NOTE text=\"\xc3\xa9\"/></BrasslingGuitar>"),
     };
 
     for (const auto& text : cases)
