@@ -57,7 +57,7 @@ public:
     }
 
 private:
-    const BlockOutput& output;
+    const BlockOutput output; // a copy: its three pointers stay in registers
     const FormantWeights& formantWeight;
     const double rate;
 
