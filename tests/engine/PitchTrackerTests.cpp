@@ -163,3 +163,38 @@ TEST (PitchTracker, ClearEmptiesTheRingButKeepsTheDerivedConstants)
     EXPECT_EQ (tracker.maxLag, 227);
     EXPECT_NEAR (tracker.preFilterCoeff, 0.29966f, 2e-6f);
 }
+
+// The feed: the ring takes every decimation-th input sample, and an analysis
+// runs with the push that fills it and then with every 64th push after that.
+// What it pushes is the input twice low-passed, so a 220 Hz tone fed in is
+// found by those analyses.
+TEST (PitchTracker, FeedAnalysesWhenTheRingFillsAndThenEveryHop)
+{
+    for (const double sampleRate : { 22050.0, 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        PitchTracker tracker;
+        tracker.prepare (sampleRate);
+
+        std::vector<long> analysedAt;
+        double lastHz = 0.0;
+
+        for (long n = 1; analysedAt.size() < 3; ++n)
+        {
+            const auto sample = static_cast<float> (0.5 * std::sin (twoPi * 220.0 * static_cast<double> (n) / sampleRate));
+
+            if (tracker.feed (sample))
+            {
+                analysedAt.push_back (n);
+                lastHz = tracker.detectedHz;
+            }
+        }
+
+        const long decimation = tracker.decimation;
+        EXPECT_EQ (analysedAt[0], PitchTracker::ringLength * decimation);
+        EXPECT_EQ (analysedAt[1] - analysedAt[0], PitchTracker::hopLength * decimation);
+        EXPECT_EQ (analysedAt[2] - analysedAt[1], PitchTracker::hopLength * decimation);
+        EXPECT_EQ (tracker.filled, PitchTracker::ringLength);
+        EXPECT_NEAR (lastHz, 220.0, 0.5);
+    }
+}
