@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer
 # (clang 14) and runs it, runs the concurrency stress test in a
-# ThreadSanitizer build, and fuzzes the saved-state reader for a bounded time.
+# ThreadSanitizer build, and fuzzes the saved-state reader for a bounded time:
+# the whole restore and the text reader alone, side by side.
 # Exits non-zero on any failed test, sanitizer report, fuzzer finding or
 # unexpected framework assertion.
 #
 #   BRASSLING_SANITIZER_JOBS   parallel build and test jobs (default: all cores)
-#   BRASSLING_FUZZ_SECONDS     how long the fuzzer runs (default: 60)
+#   BRASSLING_FUZZ_SECONDS     how long the fuzzers run (default: 60)
 #   BRASSLING_ASAN_BUILD_DIR   default: build-asan
 #   BRASSLING_TSAN_BUILD_DIR   default: build-tsan
 set -euo pipefail
@@ -103,24 +104,51 @@ if race_log="$("$tsan_dir/tests/stress/stress_tests" --gtest_also_run_disabled_t
     exit 1
 fi
 
-# ---- the saved-state fuzzer ---------------------------------------------------
-# New inputs go to a working corpus in the build; the committed seeds stay as
-# they are. Anything that fails lands in fuzz-findings/.
-fuzz_corpus="$asan_dir/fuzz-corpus"
+# ---- the saved-state fuzzers -------------------------------------------------
+# Two targets run side by side for the same time: the whole restore into a
+# new instance, and the text reader alone, which tries far more inputs. New
+# inputs go to a working corpus per target in the build; the committed seeds
+# stay as they are. Anything that fails lands in fuzz-findings/.
 fuzz_findings="$asan_dir/fuzz-findings"
-fuzz_log="$asan_dir/fuzz.log"
-mkdir -p "$fuzz_corpus" "$fuzz_findings"
+mkdir -p "$fuzz_findings"
 
-echo "sanitizers: fuzzing the saved state for ${fuzz_seconds} s"
-if ! "$asan_dir/tests/fuzz/state_fuzzer" \
+# Starts one fuzzer in the background; its log is $asan_dir/<target>.log.
+start_fuzzer() {
+    local target="$1"
+    mkdir -p "$asan_dir/$target-corpus"
+    "$asan_dir/tests/fuzz/$target" \
         -max_total_time="$fuzz_seconds" -timeout=10 -max_len=20000 -print_final_stats=1 \
-        -dict="$root/tests/fuzz/state.dict" -artifact_prefix="$fuzz_findings/" \
-        "$fuzz_corpus" "$root/tests/fuzz/corpus" >"$fuzz_log" 2>&1; then
-    grep -av "JUCE Assertion" "$fuzz_log" | tail -n 40 >&2
-    echo "sanitizers: the fuzzer failed; its input is in $fuzz_findings, the log in $fuzz_log" >&2
+        -dict="$root/tests/fuzz/state.dict" -artifact_prefix="$fuzz_findings/$target-" \
+        "$asan_dir/$target-corpus" "$root/tests/fuzz/corpus" >"$asan_dir/$target.log" 2>&1 &
+}
+
+echo "sanitizers: fuzzing the saved state and its text reader for ${fuzz_seconds} s"
+fuzz_targets=(state_fuzzer state_text_fuzzer)
+fuzz_pids=()
+for target in "${fuzz_targets[@]}"; do
+    start_fuzzer "$target"
+    fuzz_pids+=("$!")
+done
+
+fuzz_failed=0
+for i in "${!fuzz_targets[@]}"; do
+    target="${fuzz_targets[$i]}"
+    log="$asan_dir/$target.log"
+
+    if ! wait "${fuzz_pids[$i]}"; then
+        grep -av "JUCE Assertion" "$log" | tail -n 40 >&2
+        echo "sanitizers: $target failed; its input is in $fuzz_findings, the log in $log" >&2
+        fuzz_failed=1
+        continue
+    fi
+
+    runs="$(grep -a 'stat::number_of_executed_units' "$log" | awk '{ print $2 }')"
+    rate="$(grep -a 'stat::average_exec_per_sec' "$log" | awk '{ print $2 }')"
+    echo "sanitizers: $target ran ${runs:-?} inputs (${rate:-?} per second) without a finding"
+done
+
+if [ "$fuzz_failed" -ne 0 ]; then
     exit 1
 fi
 
-runs="$(grep -a 'stat::number_of_executed_units' "$fuzz_log" | awk '{ print $2 }')"
-echo "sanitizers: the fuzzer ran ${runs:-?} inputs without a finding"
 echo "sanitizers: all clean"

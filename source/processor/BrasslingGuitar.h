@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Nonblocking.h"
 #include "PitchTracker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,15 +19,17 @@ public:
 
     const juce::String getName() const override;
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    // BRASSLING_NONBLOCKING: the audio path, and preparing and resetting,
+    // which hosts may do from their audio thread.
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) BRASSLING_NONBLOCKING override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) BRASSLING_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
-    void reset() override;
+    void reset() BRASSLING_NONBLOCKING override;
 
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
@@ -57,8 +60,10 @@ public:
     };
 
     // Advances the three voices by one sample and returns their panned sums,
-    // before drive and saturation.
-    StereoSample renderVoices (double pitchHz, float envelopeNow, float brightness, float ensembleAmount) noexcept;
+    // before drive and saturation. The one-sample entry point, for tests and
+    // benchmarks: the renderer does not use it, it renders several samples at
+    // a time through renderVoiceFrames (VoiceBankLanes.h).
+    StereoSample renderVoices (double pitchHz, float envelopeNow, float brightness, float ensembleAmount) noexcept BRASSLING_NONBLOCKING;
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -100,10 +105,16 @@ public:
     int holdLength = 0;
 
 private:
-    // One decimated sample into the ring; an analysis every hop once it is full.
-    void pushDecimatedSample (float gateThreshold) noexcept;
+    // The renderer's steps (BlockRenderer.cpp).
+    // The six parameter values become their smoothers' targets, once a block.
+    void retargetParameterSmoothers() noexcept;
+    // The input level follower, one sample on.
+    void followInputLevel (float analysed) noexcept;
     // What an accepted pitch estimate does: jump or glide, formants, hold.
     void acceptPitch (double hz) noexcept;
+    // The hold, the note decision and the note envelope, one sample on;
+    // whether the note is on.
+    bool advanceNote (float gateThreshold) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrasslingGuitar)
 };

@@ -36,7 +36,7 @@ namespace
     }
 }
 
-void BrasslingGuitar::prepareToPlay (double sampleRate, int)
+void BrasslingGuitar::prepareToPlay (double sampleRate, int) BRASSLING_NONBLOCKING
 {
     currentSampleRate = sampleRate;
     tracker.prepare (sampleRate);
@@ -61,7 +61,7 @@ void BrasslingGuitar::prepareToPlay (double sampleRate, int)
     reset();
 }
 
-void BrasslingGuitar::reset()
+void BrasslingGuitar::reset() BRASSLING_NONBLOCKING
 {
     tracker.clear();
 

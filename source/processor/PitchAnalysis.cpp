@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+// PitchTracker::analyse, the detection itself, kept apart from the record's
+// preparation (PitchTracker.cpp) and feed (PitchTracker.h): it is the part
+// with vector variants, which tests and benchmarks reach through analysePitch.
+//
 // A YIN-style detection: difference function over a 256-sample window,
 // cumulative-mean normalisation, the first lag under an absolute threshold,
 // descent to its local minimum and a parabolic refinement.
@@ -17,8 +21,6 @@
 
 namespace
 {
-    constexpr double lowestPitchHz = 65.0;
-    constexpr double highestPitchHz = 1500.0;
     constexpr double silenceEnergy = 1e-9;
     constexpr double absoluteThreshold = 0.16;
     constexpr double smallestRunningSum = 1e-15;
@@ -143,12 +145,12 @@ namespace
     };
 }
 
-void PitchTracker::analyse() noexcept
+void PitchTracker::analyse() noexcept BRASSLING_NONBLOCKING
 {
     analysePitch (*this, VectorInstructions::best);
 }
 
-void analysePitch (PitchTracker& tracker, VectorInstructions instructions) noexcept
+void analysePitch (PitchTracker& tracker, VectorInstructions instructions) noexcept BRASSLING_NONBLOCKING
 {
     constexpr int ringLength = PitchTracker::ringLength;
     float* const frame = tracker.frame;
@@ -200,6 +202,6 @@ void analysePitch (PitchTracker& tracker, VectorInstructions instructions) noexc
 
     const double hz = tracker.analysisRate / (lag + offset);
 
-    if (hz >= lowestPitchHz && hz <= highestPitchHz)
+    if (hz >= PitchTracker::lowestPitchHz && hz <= PitchTracker::highestPitchHz)
         detectedHz = hz;
 }

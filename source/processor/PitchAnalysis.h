@@ -5,4 +5,4 @@
 
 // The detection of PitchTracker::analyse with a choice of vector
 // instructions; every choice gives the same detectedHz to the bit.
-void analysePitch (PitchTracker& tracker, VectorInstructions instructions) noexcept;
+void analysePitch (PitchTracker& tracker, VectorInstructions instructions) noexcept BRASSLING_NONBLOCKING;

@@ -7,15 +7,12 @@ namespace
     // The decimated signal runs between 12 kHz and just under 24 kHz for any
     // host rate from 12 kHz up, so the detector's cost does not grow with it.
     constexpr double targetAnalysisRateHz = 12000.0;
-    constexpr double highestPitchHz = 1500.0;
-    constexpr double lowestPitchHz = 65.0;
 
     // The analysis evaluates lag maxLag + 1, and difference holds lags 0..255.
     constexpr int largestMaxLag = PitchTracker::differenceLength - 2;
 
     // 2 pi x 2500 Hz: each pre-filter stage is a one-pole low-pass at 2.5 kHz.
     constexpr double preFilterRadiansPerSecond = 15707.963267948966;
-
 }
 
 void PitchTracker::prepare (double sampleRate) noexcept

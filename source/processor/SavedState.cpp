@@ -1,11 +1,11 @@
 #include "BrasslingGuitar.h"
-#include "StateText.h"
+#include "StateXmlReader.h"
 
 #include <cmath>
 
 // The saved state is the parameter tree as one-line XML inside the
 // framework's binary envelope. Anything unreadable or foreign is ignored;
-// StateText.cpp decides what is readable.
+// StateXmlReader.cpp decides what is readable.
 
 namespace
 {
@@ -40,14 +40,11 @@ void BrasslingGuitar::getStateInformation (juce::MemoryBlock& destData)
 
 void BrasslingGuitar::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto text = stateTextOf (data, sizeInBytes);
+    const auto xml = parseStateXml (stateTextOf (data, sizeInBytes));
 
-    if (text.isEmpty() || ! isSafeToRead (text))
-        return;
-
-    const auto xml = juce::parseXML (text);
-
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+    // A root whose name differs from the state type only in letter case has
+    // always been read, so saved projects may hold one.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (parameters.state.getType().toString()))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);

@@ -10,6 +10,13 @@
 // within a tolerance: absolute the smallest normal number, relative epsilon
 // times the larger magnitude; non-finite values must match exactly. A pitch
 // re-detected within that tolerance thus leaves a running glide alone.
+//
+// Why this exists: SmoothedValue::setTargetValue in the framework's version
+// 7.0.5 restarts the ramp unless the new target equals the old one exactly,
+// while newer versions of the framework skip it when the two are
+// approximately equal, by the rule above. The engine keeps the tolerant rule
+// whatever the framework. When the framework is upgraded to a version with
+// that rule, this file goes and retarget() becomes setTargetValue().
 template <typename FloatType>
 bool approximatelyEqualTarget (FloatType a, FloatType b) noexcept
 {

@@ -247,7 +247,7 @@ namespace
 
 void renderVoiceFrames (const double (&formantWeight)[numVoices][numHarmonics],
                         double sampleRate, const VoiceBankFrame (&frames)[voiceBankLanes],
-                        BrasslingGuitar::StereoSample (&out)[voiceBankLanes], VectorInstructions instructions) noexcept
+                        BrasslingGuitar::StereoSample (&out)[voiceBankLanes], VectorInstructions instructions) noexcept BRASSLING_NONBLOCKING
 {
     VoiceLanes in;
     in.fadeEnd = fadeEndPerRate * sampleRate;
@@ -289,7 +289,7 @@ void renderVoiceFrames (const double (&formantWeight)[numVoices][numHarmonics],
 }
 
 BrasslingGuitar::StereoSample BrasslingGuitar::renderVoices (double pitchHz, float envelopeNow,
-                                                           float brightness, float ensembleAmount) noexcept
+                                                           float brightness, float ensembleAmount) noexcept BRASSLING_NONBLOCKING
 {
     // One sample is a group whose other lanes repeat it.
     const VoiceBankFrame frame { pitchHz, envelopeNow, brightness, ensembleAmount,

@@ -5,7 +5,9 @@
 
 #include <cmath>
 
-// The voice bank several samples at a time. Each sample is computed with
+// The voice bank several samples at a time, named for the vector lanes the
+// samples run in (VoiceBank.cpp implements it, and the one-sample renderVoices
+// on top of it). Each sample is computed with
 // exactly the operations of the one-sample voice bank; consecutive samples
 // simply run side by side in the lanes of the vector registers, which keeps
 // the harmonic loop free of spills and scalar leftovers.
@@ -28,7 +30,7 @@ constexpr int voiceBankLanes = 4;
 void renderVoiceFrames (const double (&formantWeight)[BrasslingGuitar::numVoices][BrasslingGuitar::numHarmonics],
                         double sampleRate, const VoiceBankFrame (&frames)[voiceBankLanes],
                         BrasslingGuitar::StereoSample (&out)[voiceBankLanes],
-                        VectorInstructions instructions = VectorInstructions::best) noexcept;
+                        VectorInstructions instructions = VectorInstructions::best) noexcept BRASSLING_NONBLOCKING;
 
 // next - floor (next). A phase moves by less than a cycle per sample, so next
 // is almost always in (0, 2), where floor is exactly 0 or 1; the baseline

@@ -5,8 +5,9 @@
 #include <limits>
 
 // The reference engine, written the plain way: every constant, every
-// rounding and every order of operations as the engine was first written.
-// Do not optimise this file; it is what the optimised engine is judged by.
+// rounding and every order of operations that define the sound, one step at
+// a time. Do not optimise this file; it is what the optimised engine is
+// judged by.
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // The straightforward reference model of the sound engine, kept for the tests
-// only. It is the engine as first written: sample by sample, lag by lag,
+// only. It is the engine in its plainest form: sample by sample, lag by lag,
 // harmonic by harmonic, with no shortcut of any kind. The plug-in's own
 // engine is free to be laid out for speed, but it must produce exactly these
 // output bits, this pitch on every sample and this state at every block end.

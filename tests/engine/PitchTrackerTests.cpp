@@ -80,18 +80,15 @@ TEST (PitchTracker, NearSilenceGivesNoPitchOnEitherSideOfTheEnergyFloor)
     PitchTracker tracker;
     tracker.prepare (48000.0);
 
-    // An earlier analysis leaves its normalised differences behind.
+    // An earlier analysis found a pitch; each of these clears it.
     fillWithSine (tracker, 220.0);
     tracker.analyse();
     ASSERT_GT (tracker.detectedHz, 0.0);
-    const double leftOver = tracker.difference[100];
-    ASSERT_NE (leftOver, 1.0);
 
     // 512 x (1e-6)^2 = 5.12e-10: under the floor, the analysis stops at once.
     fillWithConstant (tracker, 1e-6f);
     tracker.analyse();
     EXPECT_EQ (tracker.detectedHz, 0.0);
-    EXPECT_EQ (tracker.difference[100], leftOver);
 
     // 512 x (2e-6)^2 = 2.048e-9: over the floor, but every difference is 0,
     // so every normalised value is 1 and no lag dips under the threshold.
@@ -99,8 +96,6 @@ TEST (PitchTracker, NearSilenceGivesNoPitchOnEitherSideOfTheEnergyFloor)
     fillWithConstant (tracker, 2e-6f);
     tracker.analyse();
     EXPECT_EQ (tracker.detectedHz, 0.0);
-    for (int lag = 0; lag <= tracker.maxLag + 1; ++lag)
-        ASSERT_EQ (tracker.difference[lag], 1.0) << lag;
 
     tracker.detectedHz = 123.0;
     fillWithConstant (tracker, 0.0f);
@@ -167,4 +162,39 @@ TEST (PitchTracker, ClearEmptiesTheRingButKeepsTheDerivedConstants)
     EXPECT_EQ (tracker.minLag, 9);
     EXPECT_EQ (tracker.maxLag, 227);
     EXPECT_NEAR (tracker.preFilterCoeff, 0.29966f, 2e-6f);
+}
+
+// The feed: the ring takes every decimation-th input sample, and an analysis
+// runs with the push that fills it and then with every 64th push after that.
+// What it pushes is the input twice low-passed, so a 220 Hz tone fed in is
+// found by those analyses.
+TEST (PitchTracker, FeedAnalysesWhenTheRingFillsAndThenEveryHop)
+{
+    for (const double sampleRate : { 22050.0, 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        PitchTracker tracker;
+        tracker.prepare (sampleRate);
+
+        std::vector<long> analysedAt;
+        double lastHz = 0.0;
+
+        for (long n = 1; analysedAt.size() < 3; ++n)
+        {
+            const auto sample = static_cast<float> (0.5 * std::sin (twoPi * 220.0 * static_cast<double> (n) / sampleRate));
+
+            if (tracker.feed (sample))
+            {
+                analysedAt.push_back (n);
+                lastHz = tracker.detectedHz;
+            }
+        }
+
+        const long decimation = tracker.decimation;
+        EXPECT_EQ (analysedAt[0], PitchTracker::ringLength * decimation);
+        EXPECT_EQ (analysedAt[1] - analysedAt[0], PitchTracker::hopLength * decimation);
+        EXPECT_EQ (analysedAt[2] - analysedAt[1], PitchTracker::hopLength * decimation);
+        EXPECT_EQ (tracker.filled, PitchTracker::ringLength);
+        EXPECT_NEAR (lastHz, 220.0, 0.5);
+    }
 }

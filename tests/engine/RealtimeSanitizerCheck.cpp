@@ -3,40 +3,46 @@
 
 #include <juce_events/juce_events.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-// Built with -fsanitize=realtime: every call made inside a function marked
-// [[clang::nonblocking]] is checked at run time, however deep, and the
-// program stops with a report at the first allocation, free, lock or system
-// call. The host's side (building buffers, automating parameters) runs
-// outside; processBlock, reset and prepareToPlay run inside.
+// Built with -fsanitize=realtime, product included: the plug-in's own
+// processBlock, prepareToPlay and reset are marked BRASSLING_NONBLOCKING, and
+// every call made while one of them runs is checked at run time, however
+// deep; the program stops with a report at the first allocation, free, lock
+// or system call. The host's side (building buffers, automating parameters)
+// runs outside them.
 
 namespace
 {
-    void processOnTheAudioThread (BrasslingGuitar& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) [[clang::nonblocking]]
+    // The check must be able to fail. The voice bank's saturation calls the C
+    // library's tanhf; this executable's own tanhf takes its place for the
+    // plug-in's code, and once armed it allocates, as a careless change to the
+    // audio path might. It is otherwise the library's.
+    using TanhFunction = float (*) (float);
+    TanhFunction libraryTanh = nullptr;
+    bool allocateInTanh = false;
+}
+
+extern "C" float tanhf (float x)
+{
+    // Through a volatile pointer, so that the compiler cannot drop the pair.
+    static void* volatile allocated = nullptr;
+
+    if (allocateInTanh)
     {
-        processor.processBlock (buffer, midi);
+        allocated = std::malloc (16);
+        std::free (allocated);
     }
 
-    void resetOnTheAudioThread (BrasslingGuitar& processor) [[clang::nonblocking]]
-    {
-        processor.reset();
-    }
+    return libraryTanh (x);
+}
 
-    void prepareOnTheAudioThread (BrasslingGuitar& processor, double sampleRate) [[clang::nonblocking]]
-    {
-        processor.prepareToPlay (sampleRate, 512);
-    }
-
-    // Proves that the check is live: this must stop the program.
-    void allocateOnTheAudioThread() [[clang::nonblocking]]
-    {
-        static int* volatile allocated = nullptr;
-        allocated = new int (1);
-        delete allocated;
-    }
-
+namespace
+{
     // Thousands of blocks in one layout, with automation between blocks.
     int playAsAHost (int inputs, int outputs)
     {
@@ -46,9 +52,9 @@ namespace
 
         return engine_test::playAutomated (
             processor, outputs, 2000,
-            [&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { processOnTheAudioThread (processor, buffer, midi); },
-            [&] { resetOnTheAudioThread (processor); },
-            [&] (double sampleRate) { prepareOnTheAudioThread (processor, sampleRate); });
+            [&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { processor.processBlock (buffer, midi); },
+            [&] { processor.reset(); },
+            [&] (double sampleRate) { processor.prepareToPlay (sampleRate, 512); });
     }
 }
 
@@ -56,9 +62,17 @@ int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
-    if (argc > 1 && std::strcmp (argv[1], "--allocate-on-audio-path") == 0)
+    libraryTanh = reinterpret_cast<TanhFunction> (dlsym (RTLD_NEXT, "tanhf"));
+    if (libraryTanh == nullptr)
     {
-        allocateOnTheAudioThread();
+        std::printf ("the C library's tanhf is not found\n");
+        return 1;
+    }
+
+    if (argc > 1 && std::strcmp (argv[1], "--allocate-in-the-saturation") == 0)
+    {
+        allocateInTanh = true;
+        playAsAHost (1, 2);
         std::printf ("an allocation on the audio path went unnoticed\n");
         return 0;
     }

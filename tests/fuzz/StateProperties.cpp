@@ -3,9 +3,11 @@
 #include "processor/BrasslingGuitar.h"
 #include "processor/ParameterIds.h"
 
+#include <expat.h>
+
 #include <cmath>
 #include <cstring>
-#include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -143,159 +145,110 @@ namespace brassling::fuzz
             return juce::String::fromUTF8 (reinterpret_cast<const char*> (data) + 8, static_cast<int> (textBytes));
         }
 
-        // Past leading white space and an XML declaration, no "<?" at all.
-        bool hasOnlyTheDeclaration (const juce::String& text)
+        // What a reader of the documented format sees in the text: whether it
+        // is readable (well-formed XML, no document type, no processing
+        // instruction but the declaration, no nesting deeper than the limit,
+        // a root named "BrasslingGuitar" in any letter case) and, in order,
+        // the "id" and "value" attributes of the root's children.
+        struct ReadableState
         {
-            auto p = text.getCharPointer();
-            while (juce::CharacterFunctions::isWhitespace (*p))
-                ++p;
-
-            juce::String rest (p);
-
-            if (rest.startsWith ("<?xml"))
+            struct Child
             {
-                const auto end = rest.indexOf ("?>");
-                rest = end < 0 ? juce::String() : rest.substring (end + 2);
-            }
+                std::optional<juce::String> id;
+                std::optional<juce::String> value;
+            };
 
-            return rest.indexOf ("<?") < 0;
-        }
-
-        // Every '&' starts one of the five predefined entities, or a numeric
-        // reference of at most 12 decimal or 8 hex digits.
-        bool hasOnlyPlainReferences (const juce::String& text)
-        {
-            for (int at = text.indexOfChar ('&'); at >= 0; at = text.indexOfChar (at + 1, '&'))
-            {
-                const auto rest = text.substring (at + 1, at + 16);
-                const auto body = rest.upToFirstOccurrenceOf (";", false, false);
-
-                if (! rest.contains (";"))
-                    return false;
-
-                if (juce::StringArray { "amp", "quot", "apos", "lt", "gt" }.contains (body))
-                    continue;
-
-                const bool hex = body.startsWith ("#x") || body.startsWith ("#X");
-                const auto digits = body.substring (hex ? 2 : 1);
-                const bool numeric = body.startsWith ("#") && digits.isNotEmpty()
-                                  && digits.containsOnly (hex ? "0123456789abcdefABCDEF" : "0123456789")
-                                  && digits.length() <= (hex ? 8 : 12);
-
-                if (! numeric)
-                    return false;
-            }
-
-            return true;
-        }
-
-        struct TreeFacts
-        {
-            int depth = 0;
-            bool repeatsAnAttribute = false;
+            std::vector<Child> children;
         };
 
-        TreeFacts factsOf (const juce::XmlElement& root)
-        {
-            TreeFacts facts;
-            std::vector<std::pair<const juce::XmlElement*, int>> pending { { &root, 1 } };
-
-            while (! pending.empty())
-            {
-                const auto [element, level] = pending.back();
-                pending.pop_back();
-                facts.depth = std::max (facts.depth, level);
-
-                juce::StringArray names;
-                for (int i = 0; i < element->getNumAttributes(); ++i)
-                    names.add (element->getAttributeName (i));
-
-                const auto count = names.size();
-                names.removeDuplicates (false);
-                facts.repeatsAnAttribute = facts.repeatsAnAttribute || names.size() != count;
-
-                for (const auto* child : element->getChildIterator())
-                    if (! child->isTextElement())
-                        pending.emplace_back (child, level + 1);
-            }
-
-            return facts;
-        }
-
-        // Parses and judges the text. A tree too deep to keep is destroyed
-        // here, on whichever thread parsed it.
-        std::unique_ptr<juce::XmlElement> readableTreeOf (const juce::String& text)
-        {
-            auto xml = juce::parseXML (text);
-
-            if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("BrasslingGuitar"))
-                return {};
-
-            const auto facts = factsOf (*xml);
-
-            if (facts.depth > deepestNesting || facts.repeatsAnAttribute)
-                return {};
-
-            return xml;
-        }
-
-        // Deeply nested text is parsed on a thread with a stack big enough for
-        // the framework's recursive reader, which the checks must survive too.
-        class RoomyThread : public juce::Thread
+        class StateScan
         {
         public:
-            explicit RoomyThread (std::function<void()> jobToRun)
-                : juce::Thread ("state check", 512 * 1024 * 1024), job (std::move (jobToRun)) {}
+            std::optional<ReadableState> scan (const juce::String& text)
+            {
+                std::unique_ptr<XML_ParserStruct, decltype (&XML_ParserFree)> parser (XML_ParserCreate ("UTF-8"), XML_ParserFree);
+                XML_SetUserData (parser.get(), this);
+                XML_SetElementHandler (parser.get(), onStart, onEnd);
+                XML_SetStartDoctypeDeclHandler (parser.get(), [] (void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)
+                                                { static_cast<StateScan*> (self)->refused = true; });
+                XML_SetProcessingInstructionHandler (parser.get(), [] (void* self, const XML_Char*, const XML_Char*)
+                                                     { static_cast<StateScan*> (self)->refused = true; });
 
-            void run() override { job(); }
+                const auto utf8 = text.toStdString();
+                const bool wellFormed = XML_Parse (parser.get(), utf8.data(), static_cast<int> (utf8.size()), XML_TRUE) == XML_STATUS_OK;
+
+                if (! wellFormed || refused || deepest > deepestNesting || ! rootName.equalsIgnoreCase ("BrasslingGuitar"))
+                    return std::nullopt;
+
+                return state;
+            }
 
         private:
-            std::function<void()> job;
+            static void XMLCALL onStart (void* userData, const XML_Char* name, const XML_Char** attributes)
+            {
+                auto& self = *static_cast<StateScan*> (userData);
+                self.deepest = std::max (self.deepest, ++self.depth);
+
+                if (self.depth == 1)
+                    self.rootName = juce::String::fromUTF8 (name);
+
+                if (self.depth != 2)
+                    return;
+
+                ReadableState::Child child;
+                for (auto** attribute = attributes; *attribute != nullptr; attribute += 2)
+                {
+                    if (std::strcmp (attribute[0], "id") == 0)
+                        child.id = juce::String::fromUTF8 (attribute[1]);
+                    else if (std::strcmp (attribute[0], "value") == 0)
+                        child.value = juce::String::fromUTF8 (attribute[1]);
+                }
+
+                self.state.children.push_back (child);
+            }
+
+            static void XMLCALL onEnd (void* userData, const XML_Char*)
+            {
+                --static_cast<StateScan*> (userData)->depth;
+            }
+
+            ReadableState state;
+            juce::String rootName;
+            int depth = 0;
+            int deepest = 0;
+            bool refused = false;
         };
 
-        // The state's XML root when the bytes are ours to read, else null:
-        // readable envelope, valid UTF-8, no document type, no processing
-        // instruction but the declaration, only plain references, text
-        // that parses, a root named "BrasslingGuitar" in any letter case, no
-        // deeper nesting than the limit and no repeated attribute.
-        std::unique_ptr<juce::XmlElement> readableXmlOf (const std::uint8_t* data, std::size_t size)
+        std::optional<ReadableState> readableStateOf (const std::uint8_t* data, std::size_t size)
         {
             const auto text = envelopeTextOf (data, size);
 
-            if (text.isEmpty() || text.containsIgnoreCase ("<!DOCTYPE") || ! hasOnlyTheDeclaration (text)
-                || ! hasOnlyPlainReferences (text))
-                return {};
+            if (text.isEmpty())
+                return std::nullopt;
 
-            if (text.length() - text.removeCharacters ("<").length() <= deepestNesting)
-                return readableTreeOf (text);
-
-            std::unique_ptr<juce::XmlElement> xml;
-            RoomyThread thread ([&] { xml = readableTreeOf (text); });
-            thread.startThread();
-            thread.waitForThreadToExit (-1);
-            return xml;
+            return StateScan().scan (text);
         }
 
         // The value the last child for this parameter asks for, or nothing
         // when there is no such child or it gives no usable number. The
         // framework connects a parameter to the last child whose "id" names
         // it, whatever the child's type.
-        std::optional<float> requestedValue (const juce::ValueTree& state, const char* id)
+        std::optional<float> requestedValue (const ReadableState& state, const char* id)
         {
             std::optional<float> requested;
             bool found = false;
 
-            for (const auto& child : state)
+            for (const auto& child : state.children)
             {
-                if (child.getProperty ("id").toString() != id)
+                if (child.id != juce::String (id))
                     continue;
 
                 found = true;
                 requested.reset();
 
-                if (child.hasProperty ("value"))
+                if (child.value.has_value())
                 {
-                    const auto value = static_cast<float> (static_cast<double> (child.getProperty ("value")));
+                    const auto value = static_cast<float> (child.value->getDoubleValue());
 
                     if (! std::isnan (value))
                         requested = value;
@@ -352,7 +305,7 @@ namespace brassling::fuzz
             }
         }
 
-        void checkAppliedAsRequested (const Snapshot& after, const juce::ValueTree& state, Report& report)
+        void checkAppliedAsRequested (const Snapshot& after, const ReadableState& state, Report& report)
         {
             for (int i = 0; i < numParameters; ++i)
             {
@@ -457,8 +410,8 @@ namespace brassling::fuzz
 
         checkInRangeAndOnStep (after, "restored", report);
 
-        const auto xml = readableXmlOf (data, size);
-        const bool readable = xml != nullptr;
+        const auto readableState = readableStateOf (data, size);
+        const bool readable = readableState.has_value();
 
         if (! readable)
         {
@@ -470,7 +423,7 @@ namespace brassling::fuzz
         }
         else
         {
-            checkAppliedAsRequested (after, juce::ValueTree::fromXml (*xml), report);
+            checkAppliedAsRequested (after, *readableState, report);
         }
 
         checkRoundTrip (processor, after, report);

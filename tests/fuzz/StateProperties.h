@@ -9,12 +9,10 @@
 //     0 or 1), both as the engine reads it and as the host sees it;
 //   - bytes that cannot be read as our state change nothing at all,
 //     parameters or stored tree: too short, no magic number, a length field
-//     of 0 or less, text that is not well-formed XML, a root of another name,
-//     and the text the plug-in refuses to hand to the framework's reader
-//     (invalid UTF-8, a document type, a processing instruction other than
-//     the XML declaration, entities other than the predefined and numeric
-//     ones, nesting deeper than 256 levels, an element repeating an
-//     attribute);
+//     of 0 or less, text that is not valid UTF-8 or not well-formed XML, a
+//     root of another name, and the well-formed text the plug-in refuses (a
+//     document type, a processing instruction other than the XML
+//     declaration, nesting deeper than 256 levels);
 //   - readable bytes set each parameter from the last child whose "id" names
 //     it, to its default when there is none or its value is not a number,
 //     clamped into the range otherwise;
@@ -22,7 +20,7 @@
 //     parameters, and the same bytes from the second save on; restoring its
 //     own saved state changes nothing.
 // Whether the bytes are readable is decided here from the envelope's rules and
-// the XML parser alone, not by asking the plug-in.
+// an XML parser alone, not by asking the plug-in.
 namespace brassling::fuzz
 {
     // Restores the bytes into a new instance whose parameters sit away from

@@ -1,5 +1,6 @@
 #include "AudioChecks.h"
 #include "StateProperties.h"
+#include "StateTextProperties.h"
 
 #include "processor/BrasslingGuitar.h"
 #include "processor/ParameterIds.h"
@@ -76,7 +77,7 @@ namespace
     }
 }
 
-TEST (StateCorpus, EverySeedKeepsTheStateProperties)
+TEST (StateCorpus, EverySeedKeepsTheStateAndTextReaderProperties)
 {
     const juce::File corpus (BRASSLING_STATE_CORPUS);
     auto seeds = corpus.findChildFiles (juce::File::findFiles, false);
@@ -88,7 +89,9 @@ TEST (StateCorpus, EverySeedKeepsTheStateProperties)
         SCOPED_TRACE (seed.getFileName().toStdString());
         juce::MemoryBlock bytes;
         ASSERT_TRUE (seed.loadFileAsData (bytes));
-        EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "");
+        const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
+        EXPECT_EQ (brassling::fuzz::checkRestoreOf (data, bytes.getSize()), "");
+        EXPECT_EQ (brassling::fuzz::checkTextReadOf (data, bytes.getSize()), "");
     }
 }
 
