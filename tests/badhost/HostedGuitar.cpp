@@ -6,7 +6,13 @@ namespace badhost
 {
     std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::String& error)
     {
+       #if JUCE_WINDOWS
+        // Windows hosting loads the DLL inside the bundle.
+        const auto bundle = juce::File (BRASSLING_VST3_PATH).getChildFile ("Contents/x86_64-win")
+                                .getChildFile (juce::File (BRASSLING_VST3_PATH).getFileName());
+       #else
         const juce::File bundle (BRASSLING_VST3_PATH);
+       #endif
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> types;
 
