@@ -23,3 +23,6 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
 # concurrency stress test under ThreadSanitizer, and a minute of fuzzing the
 # saved-state reader.
 "$root/scripts/sanitizers.sh"
+
+# The 64-bit Windows build, cross-compiled with MinGW-w64 and tested under Wine.
+"$root/scripts/windows-test.sh"
