@@ -24,17 +24,11 @@ file (WRITE "${BRASSLING_WINE_RUN}"
     "WINEPREFIX='${BRASSLING_WINE_PREFIX}' WINEDEBUG=-all exec wine \"$@\"\n")
 file (CHMOD "${BRASSLING_WINE_RUN}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Cases left out of a suite on Windows, by target, as gtest filter patterns.
-set (brassling_windows_excluded_cases_host_tests "")
-
+# Every case of the suites above runs under Wine; none is left out singly.
+#
 # Starting a Windows process under Wine costs far more than on Linux, so each
 # suite runs as one test process here instead of one process per case; the
 # suite's own output still names every case that fails.
 function (gtest_discover_tests target)
-    set (filter "")
-    if (brassling_windows_excluded_cases_${target})
-        list (JOIN brassling_windows_excluded_cases_${target} ":" excluded)
-        set (filter "--gtest_filter=-${excluded}")
-    endif ()
-    add_test (NAME ${target} COMMAND "${BRASSLING_WINE_RUN}" "$<TARGET_FILE:${target}>" ${filter} --gtest_brief=1)
+    add_test (NAME ${target} COMMAND "${BRASSLING_WINE_RUN}" "$<TARGET_FILE:${target}>" --gtest_brief=1)
 endfunction ()

@@ -40,7 +40,12 @@ done <"$root/tests/windows/render-cases.txt"
 wineserver --persistent=60
 echo "windows-test: running the Windows suites under Wine (xvfb-run)"
 status=0
+# Wine starts its desktop process for a display with the first program
+# there; programs starting at once beside that wait on it for over a
+# minute, so one runs alone first.
+# shellcheck disable=SC2016 # expanded by the inner shell, from its arguments
 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --timeout 900 || status=$?
+    bash -c '"$1/wine-run.sh" cmd /c exit && ctest --test-dir "$1" --output-on-failure --parallel "$2" --timeout 900' \
+    windows-test "$build_dir" "$jobs" || status=$?
 wineserver --kill || true
 exit "$status"
