@@ -18,7 +18,9 @@ BRASSLING_WINDOWS_BUILD_DIR="$build_dir" BRASSLING_JOBS="$jobs" "$root/scripts/b
 export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all WINEARCH=win64
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "windows-test: creating the Wine prefix"
-    wineboot --init >/dev/null 2>&1
+    # Without .NET and the HTML engine: nothing here uses them, and their
+    # installers would offer to download them.
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
     wineserver --wait
 fi
 
