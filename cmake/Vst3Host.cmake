@@ -15,9 +15,14 @@ target_link_libraries (brassling_vst3_host
 # The renderer reads and writes FLAC through the system's library, and the
 # framework's graphics code uses the system's PNG and JPEG libraries;
 # juce_add_* targets get the latter linked, a plain library not.
-find_package (PkgConfig REQUIRED)
-pkg_check_modules (FLAC REQUIRED IMPORTED_TARGET flac)
-target_link_libraries (brassling_vst3_host PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS PkgConfig::FLAC)
+# On Windows, cmake/Windows.cmake sets both to the static MinGW builds.
+if (NOT WIN32)
+    find_package (PkgConfig REQUIRED)
+    pkg_check_modules (FLAC REQUIRED IMPORTED_TARGET flac)
+    set (BRASSLING_IMAGE_LIBS juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    set (BRASSLING_FLAC_LIBS PkgConfig::FLAC)
+endif ()
+target_link_libraries (brassling_vst3_host PUBLIC ${BRASSLING_IMAGE_LIBS} ${BRASSLING_FLAC_LIBS})
 target_compile_definitions (brassling_vst3_host PUBLIC JUCE_USE_FLAC=1 JUCE_INCLUDE_FLAC_CODE=0)
 
 # A host with its own modal loops that loads VST3 modules and nothing else.

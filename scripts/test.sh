@@ -41,3 +41,6 @@ fi
 # concurrency stress test under ThreadSanitizer, and a minute of fuzzing the
 # saved-state reader.
 "$root/scripts/sanitizers.sh"
+
+# The 64-bit Windows build, cross-compiled with MinGW-w64 and tested under Wine.
+"$root/scripts/windows-test.sh"

@@ -1,6 +1,7 @@
 // brassling-host-info: loads a "Brassling Guitar.vst3" module through the
 // framework's VST3 hosting and prints what a host sees of it, one fact a line.
 
+#include "CommandLineArguments.h"
 #include "HostedParameters.h"
 #include "PluginHosting.h"
 
@@ -128,10 +129,12 @@ int main (int argc, char* argv[])
     juce::File bundle = brassling::hosting::builtModule();
     double sampleRate = defaultSampleRate;
 
-    for (int i = 1; i < argc; ++i)
+    const auto arguments = brassling::hosting::commandLineArguments (argc, argv);
+
+    for (int i = 0; i < arguments.size(); ++i)
     {
-        const juce::String argument (argv[i]);
-        const bool hasValue = i + 1 < argc;
+        const auto& argument = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
 
         if (argument == "--help" || argument == "-h")
         {
@@ -140,10 +143,10 @@ int main (int argc, char* argv[])
         }
 
         if (argument == "--plugin" && hasValue)
-            bundle = brassling::hosting::resolveUserPath (argv[++i]);
+            bundle = brassling::hosting::resolveUserPath (arguments[++i]);
         else if (argument == "--sample-rate" && hasValue)
         {
-            sampleRate = juce::String (argv[++i]).getDoubleValue();
+            sampleRate = arguments[++i].getDoubleValue();
 
             if (sampleRate < 8000.0 || sampleRate > 384000.0)
                 return fail ("--sample-rate must lie between 8000 and 384000 Hz");

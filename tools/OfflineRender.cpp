@@ -21,8 +21,10 @@ namespace brassling::render
         bool isSameFile (const juce::File& a, const juce::File& b)
         {
             std::error_code error;
-            const std::filesystem::path pathA (a.getFullPathName().toStdString());
-            const std::filesystem::path pathB (b.getFullPathName().toStdString());
+            // From UTF-8 explicitly: a narrow path means the ANSI code page
+            // on Windows, which loses letters outside it.
+            const auto pathA = std::filesystem::u8path (a.getFullPathName().toRawUTF8());
+            const auto pathB = std::filesystem::u8path (b.getFullPathName().toRawUTF8());
 
             return std::filesystem::exists (pathA, error) && std::filesystem::exists (pathB, error)
                    && std::filesystem::equivalent (pathA, pathB, error);

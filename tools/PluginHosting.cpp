@@ -2,6 +2,33 @@
 
 namespace brassling::hosting
 {
+    namespace
+    {
+        // The framework's Windows VST3 hosting loads the module with
+        // LoadLibrary, which takes the DLL inside the bundle, not the bundle
+        // folder that Linux and macOS hosts are handed.
+        juce::File moduleFileToLoad (const juce::File& bundle)
+        {
+           #if JUCE_WINDOWS
+            if (bundle.isDirectory())
+            {
+                const auto binaries = bundle.getChildFile ("Contents").getChildFile ("x86_64-win");
+                const auto sameName = binaries.getChildFile (bundle.getFileName());
+
+                if (sameName.existsAsFile())
+                    return sameName;
+
+                const auto found = binaries.findChildFiles (juce::File::findFiles, false, "*.vst3");
+
+                if (found.size() == 1)
+                    return found.getFirst();
+            }
+           #endif
+
+            return bundle;
+        }
+    }
+
     juce::File builtModule()
     {
         return juce::File (BRASSLING_VST3_PATH);
@@ -30,14 +57,16 @@ namespace brassling::hosting
             return hosted;
         }
 
-        if (! format.fileMightContainThisPluginType (bundle.getFullPathName()))
+        const auto module = moduleFileToLoad (bundle);
+
+        if (! format.fileMightContainThisPluginType (module.getFullPathName()))
         {
             error = "not a VST3 module (a .vst3 bundle): " + bundle.getFullPathName();
             return hosted;
         }
 
         juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, bundle.getFullPathName());
+        format.findAllTypesForFile (types, module.getFullPathName());
 
         if (types.isEmpty())
         {

@@ -1,6 +1,7 @@
 // brassling-render: renders an audio file through the Brassling Guitar VST3
 // module, hosted through the framework's VST3 hosting as a DAW hosts it.
 
+#include "CommandLineArguments.h"
 #include "OfflineRender.h"
 
 #include <juce_events/juce_events.h>
@@ -68,10 +69,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    juce::StringArray arguments;
-
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+    const auto arguments = brassling::hosting::commandLineArguments (argc, argv);
 
     try
     {

@@ -5,7 +5,11 @@
 #include "Vst3Interfaces.h"
 #include "processor/ParameterIds.h"
 
-#include <dlfcn.h>
+#if JUCE_WINDOWS
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 namespace ParameterIds = brassling::ParameterIds;
 
@@ -21,6 +25,44 @@ namespace
         using ExitFunction = bool (PLUGIN_API*)();
         using FactoryFunction = IPluginFactory* (PLUGIN_API*)();
 
+       #if JUCE_WINDOWS
+        // Windows: the DLL inside the bundle, entered with InitDll and left
+        // with ExitDll, which take no arguments.
+        using WindowsEntryFunction = bool (PLUGIN_API*)();
+
+        explicit ModuleFactory (const juce::File& bundle)
+        {
+            const auto library = bundle.getChildFile ("Contents/x86_64-win").getChildFile (bundle.getFileName());
+            handle = LoadLibraryW (library.getFullPathName().toWideCharPointer());
+
+            if (handle == nullptr)
+                return;
+
+            auto* enter = reinterpret_cast<WindowsEntryFunction> (symbol ("InitDll"));
+            entered = enter != nullptr && enter();
+
+            if (auto* getFactory = reinterpret_cast<FactoryFunction> (symbol ("GetPluginFactory")); entered && getFactory != nullptr)
+                factory = getFactory();
+        }
+
+        ~ModuleFactory()
+        {
+            if (factory != nullptr)
+                factory->release();
+
+            if (entered)
+                if (auto* exit = reinterpret_cast<ExitFunction> (symbol ("ExitDll")))
+                    exit();
+
+            if (handle != nullptr)
+                FreeLibrary (static_cast<HMODULE> (handle));
+        }
+
+        void* symbol (const char* name) const
+        {
+            return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (handle), name));
+        }
+       #else
         explicit ModuleFactory (const juce::File& bundle)
         {
             const auto library = bundle.getChildFile ("Contents/x86_64-linux")
@@ -49,6 +91,7 @@ namespace
             if (handle != nullptr)
                 dlclose (handle);
         }
+       #endif
 
         void* handle = nullptr;
         bool entered = false;
@@ -64,7 +107,11 @@ namespace
 TEST (HostIdentity, TheFactoryNamesTheVendorAndRegistersAnEffectAndItsController)
 {
     ModuleFactory module (brassling::hosting::builtModule());
+   #if JUCE_WINDOWS
+    ASSERT_NE (module.handle, nullptr) << "LoadLibrary failed, error " << GetLastError();
+   #else
     ASSERT_NE (module.handle, nullptr) << dlerror();
+   #endif
     ASSERT_TRUE (module.entered);
     ASSERT_NE (module.factory, nullptr);
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <unistd.h>
 
@@ -99,7 +100,17 @@ protected:
         writeTone (file ("existing.wav"), 1, 48000.0, 0.1, 16);
         ASSERT_TRUE (file ("notes.txt").replaceWithText ("not audio\n"));
         ASSERT_TRUE (file ("sub").createDirectory());
+       #if JUCE_WINDOWS
+        // Symbolic links need a privilege on Windows; a hard link is the
+        // link anyone can make there.
+        std::error_code linkError;
+        std::filesystem::create_hard_link (std::filesystem::u8path (file ("guitar.wav").getFullPathName().toRawUTF8()),
+                                           std::filesystem::u8path (file ("link.wav").getFullPathName().toRawUTF8()),
+                                           linkError);
+        ASSERT_FALSE (linkError) << linkError.message();
+       #else
         ASSERT_EQ (symlink (file ("guitar.wav").getFullPathName().toRawUTF8(), file ("link.wav").getFullPathName().toRawUTF8()), 0);
+       #endif
     }
 
     void TearDown() override { folder.deleteRecursively(); }
