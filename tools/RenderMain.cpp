@@ -1,6 +1,7 @@
 // brassling-render: renders an audio file through the Brassling Guitar VST3
 // module, hosted through the framework's VST3 hosting as a DAW hosts it.
 
+#include "InstalledModule.h"
 #include "OfflineRender.h"
 
 #include <juce_events/juce_events.h>
@@ -64,6 +65,19 @@ namespace
             std::cerr << "\rrendering " << percent << "%" << (percent >= 100 ? "\r              \r" : "") << std::flush;
         };
     }
+
+    // With no --plugin, the module installed where hosts look; the line
+    // printed says which one, since a user may have more than one.
+    juce::File installedModuleOrThrow()
+    {
+        const auto found = brassling::hosting::findInstalledModule();
+
+        if (! found)
+            throw RenderError (brassling::hosting::noInstalledModuleMessage());
+
+        std::cout << "plug-in: " << found->bundle.getFullPathName() << " (found in " << found->foundIn << ")" << std::endl;
+        return found->bundle;
+    }
 }
 
 int main (int argc, char* argv[])
@@ -75,13 +89,16 @@ int main (int argc, char* argv[])
 
     try
     {
-        const auto options = parseRenderOptions (arguments);
+        auto options = parseRenderOptions (arguments);
 
         if (options.showHelp)
         {
             std::cout << renderUsage();
             return 0;
         }
+
+        if (options.plugin == juce::File())
+            options.plugin = installedModuleOrThrow();
 
         std::signal (SIGINT, onInterrupt);
         std::signal (SIGTERM, onInterrupt);

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "InstalledModule.h"
 #include "PluginHosting.h"
 
 namespace brassling::render
@@ -28,7 +29,6 @@ namespace brassling::render
     RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     {
         RenderOptions options;
-        options.plugin = hosting::builtModule();
         juce::StringArray files;
 
         for (int i = 0; i < arguments.size(); ++i)
@@ -99,8 +99,8 @@ namespace brassling::render
                "  --bits N          16, 24 or 32 (32-bit float, WAV only); default 24\n"
                "  --no-tail         stop at the input's end; by default the render runs on for\n"
                "                    the plug-in's tail (0.5 s), so the last note's release is kept\n"
-               "  --plugin PATH     the .vst3 bundle to use (default: the one this build made,\n"
-               "                    " + hosting::builtModule().getFullPathName() + ")\n"
+               "  --plugin PATH     the .vst3 bundle to use; by default the first \"" + hosting::moduleBundleName + "\"\n"
+               "                    in " + hosting::describeModuleSearch() + "\n"
                "  --help            this text\n"
                "\n"
                "Example: brassling-render --set mix=70 --set ensemble=on guitar.wav brass.wav\n";
