@@ -1,6 +1,7 @@
 #include "GuitarEditor.h"
 
 #include "EditorGeometry.h"
+#include "TrumpetIcon.h"
 
 // The painted face: background, title and subtitle, the trumpet icon, the
 // knob captions, the pitch readout and the footer hint. The knobs and the
@@ -8,9 +9,9 @@
 
 namespace
 {
-const juce::Colour backgroundColour { 0xff18282b };
+const juce::Colour backgroundColour = trumpetIcon::faceColour;
 const juce::Colour titleColour { 0xffffdea2 };
-const juce::Colour brassColour { 0xffd6a650 };
+const juce::Colour brassColour = trumpetIcon::brassColour;
 const juce::Colour footerColour { 0xffd2d8d1 };
 
 // The framework's default typeface at the given height. (This framework
@@ -20,20 +21,6 @@ juce::Font faceFont (float height, int styleFlags = juce::Font::plain)
     return juce::Font (height, styleFlags);
 }
 
-// Bell and lead pipe as one closed outline: a 7-pixel pipe from x 576 to 621
-// flaring into a bell whose mouth spans y 30 to 84 at x 665.
-juce::Path trumpetBell()
-{
-    juce::Path bell;
-    bell.startNewSubPath (576.0f, 54.0f);
-    bell.lineTo (621.0f, 54.0f);
-    bell.quadraticTo (647.0f, 48.0f, 665.0f, 30.0f);
-    bell.lineTo (665.0f, 84.0f);
-    bell.quadraticTo (647.0f, 64.0f, 621.0f, 61.0f);
-    bell.lineTo (576.0f, 61.0f);
-    bell.closeSubPath();
-    return bell;
-}
 } // namespace
 
 juce::String statusText (float hz)
@@ -57,13 +44,9 @@ void GuitarEditor::paint (juce::Graphics& g)
     g.setFont (faceFont (16.0f));
     g.drawText ("GUITAR  /  Play single-note lines", 28, 61, 500, 25, juce::Justification::centredLeft, true);
 
-    const auto bell = trumpetBell();
+    // The captions and the readout below are in the trumpet's brass too.
     g.setColour (brassColour);
-    g.fillPath (bell);
-    g.drawRoundedRectangle (565.0f, 54.0f, 59.0f, 38.0f, 14.0f, 5.0f); // the tubing loop below the pipe
-
-    for (int valve = 0; valve < 3; ++valve)
-        g.fillRoundedRectangle (582.0f + 13.0f * static_cast<float> (valve), 45.0f, 4.0f, 31.0f, 2.0f);
+    trumpetIcon::paint (g);
 
     g.setFont (faceFont (14.0f));
 
