@@ -23,3 +23,7 @@ xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
 # concurrency stress test under ThreadSanitizer, and a minute of fuzzing the
 # saved-state reader.
 "$root/scripts/sanitizers.sh"
+
+# The release packages, built twice from two clean clones of the committed
+# sources in different folders, must be byte-identical; lintian checks the .deb.
+"$root/scripts/reproducibility-test.sh"
