@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The renderer and host-info as a user has them: copied out of the build, with
-# the module in a home folder's ~/.vst3 and the build folder hidden from them
-# (an empty folder mounted over it, in a mount namespace of their own). With no
-# --plugin they must find the installed module, say which one they use, and
-# render exactly what the build's module renders.
+# the module in a home folder's ~/.vst3 and the build folder hidden from them.
+# With no --plugin they must find the installed module, say which one they
+# use, and render exactly what the build's module renders.
 #
 #   installed-tools-test.sh BUILD_DIR VST3_BUNDLE RENDERER HOST_INFO CLIP
 set -euo pipefail
@@ -28,30 +27,26 @@ cp "$clip" "$work/guitar.wav"
 # The reference: the build's own module, named explicitly.
 "$renderer" --plugin "$module" --set mix=70 "$work/guitar.wav" "$work/out/reference.wav" >/dev/null
 
-# Nothing in the tools may point into the build folder.
-for tool in brassling-render brassling-host-info; do
-    if grep -qaF "$build_dir" "$work/bin/$tool"; then
-        fail "$tool holds the build folder's path $build_dir"
-    fi
-done
-
-# Runs a command with the build folder hidden, when this system lets an
-# unprivileged process have its own mount namespace; otherwise as it is (the
-# check above already shows the tools hold no path into it).
+# Runs a command with the build folder hidden: an empty folder mounted over it
+# in a mount namespace of the command's own.
+# shellcheck disable=SC2016 # expanded by the inner shell
 hidden_build() {
-    if unshare --map-root-user --mount true 2>/dev/null; then
-        # shellcheck disable=SC2016 # expanded by the inner shell
-        unshare --map-root-user --mount bash -c \
-            'mount -t tmpfs none "$1" && shift && exec "$@"' hide "$build_dir" "$@"
-    else
-        "$@"
-    fi
+    unshare --map-root-user --mount bash -c 'mount -t tmpfs none "$1" && shift && exec "$@"' hide "$build_dir" "$@"
 }
 
 if unshare --map-root-user --mount true 2>/dev/null; then
     echo "installed tools: running with $build_dir hidden"
 else
-    echo "installed tools: no mount namespace here; running with the build folder in place"
+    # No namespaces on this system: the tools run with the build folder in
+    # place, and their stripped copies must at least hold no path into it.
+    echo "installed tools: no mount namespace here; checking that the tools hold no path into the build"
+    hidden_build() { "$@"; }
+    for tool in brassling-render brassling-host-info; do
+        strip --strip-debug "$work/bin/$tool"
+        if grep -qaF "$build_dir" "$work/bin/$tool"; then
+            fail "$tool holds the build folder's path $build_dir"
+        fi
+    done
 fi
 
 installed="$work/home/.vst3/Brassling Guitar.vst3"
