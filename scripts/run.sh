@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Sets up, builds, installs the plug-in where Linux hosts look for it (VST3,
 # LV2, the standalone app and the renderer), shows what a host sees of it and
-# renders a bundled guitar clip into brass.
+# renders a bundled guitar clip into brass with the installed renderer.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${BRASSLING_BUILD_DIR:-$root/build}"
-vst3_dir="$HOME/.vst3"
-bundle="Brassling Guitar.vst3"
+artefacts="$build_dir/BrasslingGuitar_artefacts/Release"
+bin_dir="$HOME/.local/bin"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --no-tests
 
+<<<<<<< HEAD
 echo "install: $vst3_dir/$bundle"
 mkdir -p "$vst3_dir"
 rm -rf "$vst3_dir/$bundle.new"
@@ -28,29 +29,38 @@ rm -rf "$lv2_dir/$lv2_bundle.new"
 cp -R "$artefacts/LV2/$lv2_bundle" "$lv2_dir/$lv2_bundle.new"
 rm -rf "${lv2_dir:?}/$lv2_bundle"
 mv "$lv2_dir/$lv2_bundle.new" "$lv2_dir/$lv2_bundle"
+=======
+# Copies SOURCE to TARGET beside the old one, then swaps it in with one mv, so
+# a host scanning meanwhile sees the old or the new one, never half of one.
+# Copies, not links: the installed pieces survive a clean of the build folder.
+install_by_swap() {
+    local source="$1" target="$2"
+    echo "install: $target"
+    mkdir -p "$(dirname "$target")"
+    rm -rf "$target.new"
+    cp -R "$source" "$target.new"
+    rm -rf "$target"
+    mv "$target.new" "$target"
+}
 
-# The standalone app and the renderer are copied, not linked, so they survive
-# a clean of the build folder; mv swaps each in one step.
-bin_dir="$HOME/.local/bin"
-mkdir -p "$bin_dir"
-echo "install: $bin_dir/brassling-guitar (the standalone app)"
-install -m 755 "$artefacts/Standalone/Brassling Guitar" "$bin_dir/brassling-guitar.new"
-mv -f "$bin_dir/brassling-guitar.new" "$bin_dir/brassling-guitar"
-echo "install: $bin_dir/brassling-render"
-install -m 755 "$build_dir/tools/brassling-render" "$bin_dir/brassling-render.new"
-mv -f "$bin_dir/brassling-render.new" "$bin_dir/brassling-render"
+install_by_swap "$artefacts/VST3/Brassling Guitar.vst3" "$HOME/.vst3/Brassling Guitar.vst3"
+install_by_swap "$artefacts/LV2/Brassling Guitar.lv2" "$HOME/.lv2/Brassling Guitar.lv2"
+install_by_swap "$artefacts/Standalone/Brassling Guitar" "$bin_dir/brassling-guitar"
+install_by_swap "$build_dir/tools/brassling-render" "$bin_dir/brassling-render"
+>>>>>>> pkg
+
 case ":$PATH:" in
     *":$bin_dir:"*) ;;
     *) echo "install: $bin_dir is not on PATH yet (a new login adds it on Debian)" ;;
 esac
 
 echo "main job: what a host sees of the installed module"
-"$build_dir/tools/brassling-host-info" --plugin "$vst3_dir/$bundle"
+"$build_dir/tools/brassling-host-info" --plugin "$HOME/.vst3/Brassling Guitar.vst3"
 
 clip="$root/testdata/fluidr3_nylon_scale_G.wav"
 out_dir="$root/out"
 result="$out_dir/fluidr3_nylon_scale_G.brass.wav"
 mkdir -p "$out_dir"
-echo "main job: rendering $(basename "$clip") into brass"
-"$build_dir/tools/brassling-render" --plugin "$vst3_dir/$bundle" --set mix=70 "$clip" "$result"
+echo "main job: rendering $(basename "$clip") into brass with the installed renderer"
+"$bin_dir/brassling-render" --set mix=70 "$clip" "$result"
 echo "main job: done; the brass rendering is $result"

@@ -18,7 +18,7 @@ case "${1:-}" in
         ;;
 esac
 
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" --tests
 "$root/scripts/build.sh"
 
 # The editor and app tests open real windows, so the whole suite runs on a
@@ -41,6 +41,10 @@ fi
 # concurrency stress test under ThreadSanitizer, and a minute of fuzzing the
 # saved-state reader.
 "$root/scripts/sanitizers.sh"
+
+# The release packages, built twice from two clean clones of the committed
+# sources in different folders, must be byte-identical; lintian checks the .deb.
+"$root/scripts/reproducibility-test.sh"
 
 # The 64-bit Windows build, cross-compiled with MinGW-w64 and tested under Wine.
 "$root/scripts/windows-test.sh"

@@ -30,11 +30,12 @@ if [ ! -x "$linux_build/tools/brassling-render" ]; then
 fi
 echo "windows-test: rendering the Linux references"
 references="$build_dir/linux-renders"
+linux_module="$linux_build/BrasslingGuitar_artefacts/Release/VST3/Brassling Guitar.vst3"
 mkdir -p "$references"
 while read -r name _tolerance settings; do
     case "$name" in '' | '#'*) continue ;; esac
     # shellcheck disable=SC2086 # the settings are words of their own
-    "$linux_build/tools/brassling-render" --bits 32 $settings \
+    "$linux_build/tools/brassling-render" --plugin "$linux_module" --bits 32 $settings \
         "$root/testdata/fluidr3_nylon_scale_G.wav" "$references/$name.wav" >/dev/null
 done <"$root/tests/windows/render-cases.txt"
 

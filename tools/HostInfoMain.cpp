@@ -3,6 +3,7 @@
 
 #include "CommandLineArguments.h"
 #include "HostedParameters.h"
+#include "InstalledModule.h"
 #include "PluginHosting.h"
 
 #include <juce_events/juce_events.h>
@@ -22,8 +23,8 @@ namespace
                      "Loads a VST3 module the way a DAW does and prints what the host sees:\n"
                      "identity, buses and layouts, parameters, tail and latency.\n"
                      "\n"
-                     "  --plugin PATH       the .vst3 bundle to load (default: the one this build made,\n";
-        std::cout << "                      " << brassling::hosting::builtModule().getFullPathName() << ")\n";
+                     "  --plugin PATH       the .vst3 bundle to load; by default the first \"" << brassling::hosting::moduleBundleName << "\"\n";
+        std::cout << "                      in " << brassling::hosting::describeModuleSearch() << "\n";
         std::cout << "                      a bare PATH argument means the same\n"
                      "  --sample-rate HZ    the rate to activate it at for tail and latency (default 48000)\n"
                      "  --help              this text\n";
@@ -126,7 +127,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    juce::File bundle = brassling::hosting::builtModule();
+    juce::File bundle;
     double sampleRate = defaultSampleRate;
 
     const auto arguments = brassling::hosting::commandLineArguments (argc, argv);
@@ -157,6 +158,20 @@ int main (int argc, char* argv[])
             return fail ("unknown or incomplete option " + argument + " (see --help)");
     }
 
+    // With no module named, the installed one where hosts look.
+    juce::String foundIn = "named on the command line";
+
+    if (bundle == juce::File())
+    {
+        const auto found = brassling::hosting::findInstalledModule();
+
+        if (! found)
+            return fail (brassling::hosting::noInstalledModuleMessage());
+
+        bundle = found->bundle;
+        foundIn = "found in " + found->foundIn;
+    }
+
     // Hosting needs the framework's message manager, as a DAW's main thread has.
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
@@ -167,6 +182,7 @@ int main (int argc, char* argv[])
         return fail (error);
 
     printFact ("module", bundle.getFullPathName());
+    printFact ("module source", foundIn);
     printIdentity (hosted.description);
     printBuses (*hosted.instance);
     printLayouts (*hosted.instance);

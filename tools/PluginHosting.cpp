@@ -29,11 +29,6 @@ namespace brassling::hosting
         }
     }
 
-    juce::File builtModule()
-    {
-        return juce::File (BRASSLING_VST3_PATH);
-    }
-
     juce::File resolveUserPath (const juce::String& path)
     {
         if (path == "~" || path.startsWith ("~/"))

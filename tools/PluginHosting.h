@@ -10,9 +10,6 @@
 // share this so that all of them see exactly what a host sees.
 namespace brassling::hosting
 {
-    // The "Brassling Guitar.vst3" bundle this build produced.
-    juce::File builtModule();
-
     // Resolves a path given on a command line (relative to the working
     // folder, "~" for the home folder) to an absolute file.
     juce::File resolveUserPath (const juce::String& path);

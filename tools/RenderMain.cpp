@@ -2,6 +2,7 @@
 // module, hosted through the framework's VST3 hosting as a DAW hosts it.
 
 #include "CommandLineArguments.h"
+#include "InstalledModule.h"
 #include "OfflineRender.h"
 
 #include <juce_events/juce_events.h>
@@ -65,6 +66,19 @@ namespace
             std::cerr << "\rrendering " << percent << "%" << (percent >= 100 ? "\r              \r" : "") << std::flush;
         };
     }
+
+    // With no --plugin, the module installed where hosts look; the line
+    // printed says which one, since a user may have more than one.
+    juce::File installedModuleOrThrow()
+    {
+        const auto found = brassling::hosting::findInstalledModule();
+
+        if (! found)
+            throw RenderError (brassling::hosting::noInstalledModuleMessage());
+
+        std::cout << "plug-in: " << found->bundle.getFullPathName() << " (found in " << found->foundIn << ")" << std::endl;
+        return found->bundle;
+    }
 }
 
 int main (int argc, char* argv[])
@@ -73,13 +87,16 @@ int main (int argc, char* argv[])
 
     try
     {
-        const auto options = parseRenderOptions (arguments);
+        auto options = parseRenderOptions (arguments);
 
         if (options.showHelp)
         {
             std::cout << renderUsage();
             return 0;
         }
+
+        if (options.plugin == juce::File())
+            options.plugin = installedModuleOrThrow();
 
         std::signal (SIGINT, onInterrupt);
         std::signal (SIGTERM, onInterrupt);

@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "InstalledModule.h"
 #include "PluginHosting.h"
 
 namespace brassling::render
@@ -28,7 +29,6 @@ namespace brassling::render
     RenderOptions parseRenderOptions (const juce::StringArray& arguments)
     {
         RenderOptions options;
-        options.plugin = hosting::builtModule();
         juce::StringArray files;
 
         for (int i = 0; i < arguments.size(); ++i)
@@ -84,7 +84,7 @@ namespace brassling::render
 
     juce::String renderUsage()
     {
-        // The two values are put in afterwards, so that the text reads as one
+        // The values are put in afterwards, so that the text reads as one
         // block of lines here.
         const juce::String text = "usage: brassling-render [options] INPUT OUTPUT\n"
                                   "\n"
@@ -101,13 +101,14 @@ namespace brassling::render
                                   "  --bits N          16, 24 or 32 (32-bit float, WAV only); default 24\n"
                                   "  --no-tail         stop at the input's end; by default the render runs on for\n"
                                   "                    the plug-in's tail (0.5 s), so the last note's release is kept\n"
-                                  "  --plugin PATH     the .vst3 bundle to use (default: the one this build made,\n"
-                                  "                    {built module})\n"
+                                  "  --plugin PATH     the .vst3 bundle to use; by default the first \"{bundle name}\"\n"
+                                  "                    in {module search}\n"
                                   "  --help            this text\n"
                                   "\n"
                                   "Example: brassling-render --set mix=70 --set ensemble=on guitar.wav brass.wav\n";
 
         return text.replace ("{largest block}", juce::String (maximumBlockSize))
-            .replace ("{built module}", hosting::builtModule().getFullPathName());
+            .replace ("{bundle name}", hosting::moduleBundleName)
+            .replace ("{module search}", hosting::describeModuleSearch());
     }
 }

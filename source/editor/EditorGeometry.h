@@ -70,5 +70,9 @@ namespace trumpet
     constexpr float valvePitch = 13.0f;
     constexpr float valveTop = 45.0f, valveW = 4.0f, valveH = 31.0f;
     constexpr float valveCorner = 2.0f;
+
+    // Everything the trumpet paints lies inside this area of the face; the
+    // desktop icon is drawn from it.
+    constexpr float areaX = 562.0f, areaY = 27.0f, areaW = 106.0f, areaH = 68.0f;
 }
 } // namespace editorGeometry

@@ -1,6 +1,7 @@
 #include "GuitarEditor.h"
 
 #include "EditorGeometry.h"
+#include "TrumpetIcon.h"
 
 // The painted face: background, title and subtitle, the trumpet icon, the
 // knob captions, the pitch readout and the footer hint. The knobs and the
@@ -8,9 +9,9 @@
 
 namespace
 {
-const juce::Colour backgroundColour { 0xff18282b };
+const juce::Colour backgroundColour = trumpetIcon::faceColour;
 const juce::Colour titleColour { 0xffffdea2 };
-const juce::Colour brassColour { 0xffd6a650 };
+const juce::Colour brassColour = trumpetIcon::brassColour;
 const juce::Colour footerColour { 0xffd2d8d1 };
 
 // The framework's default typeface at the given height. (This framework
@@ -18,22 +19,6 @@ const juce::Colour footerColour { 0xffd2d8d1 };
 juce::Font faceFont (float height, int styleFlags = juce::Font::plain)
 {
     return juce::Font (height, styleFlags);
-}
-
-// Bell and lead pipe as one closed outline.
-juce::Path trumpetBell()
-{
-    using namespace editorGeometry::trumpet;
-
-    juce::Path bell;
-    bell.startNewSubPath (pipeStartX, pipeTop);
-    bell.lineTo (pipeEndX, pipeTop);
-    bell.quadraticTo (bellControlX, bellUpperControlY, bellMouthX, bellMouthTop);
-    bell.lineTo (bellMouthX, bellMouthBottom);
-    bell.quadraticTo (bellControlX, bellLowerControlY, pipeEndX, pipeBottom);
-    bell.lineTo (pipeStartX, pipeBottom);
-    bell.closeSubPath();
-    return bell;
 }
 
 void drawText (juce::Graphics& g, const juce::String& text, editorGeometry::Box box, juce::Justification justification)
@@ -63,16 +48,9 @@ void GuitarEditor::paint (juce::Graphics& g)
     g.setFont (faceFont (subtitleTextHeight));
     drawText (g, "GUITAR  /  Play single-note lines", subtitle, juce::Justification::centredLeft);
 
+    // The captions and the readout below are in the trumpet's brass too.
     g.setColour (brassColour);
-    g.fillPath (trumpetBell());
-
-    {
-        using namespace trumpet;
-        g.drawRoundedRectangle (loopX, loopY, loopW, loopH, loopCorner, loopThickness);
-
-        for (int valve = 0; valve < numValves; ++valve)
-            g.fillRoundedRectangle (firstValveX + valvePitch * static_cast<float> (valve), valveTop, valveW, valveH, valveCorner);
-    }
+    trumpetIcon::paint (g);
 
     g.setFont (faceFont (captionTextHeight));
 

@@ -1,4 +1,5 @@
 #include "BrasslingGuitar.h"
+#include "Lv2ParameterAnnouncement.h"
 
 #include <cmath>
 
@@ -58,6 +59,7 @@ void BrasslingGuitar::prepareToPlay (double sampleRate, int) BRASSLING_NONBLOCKI
     seedSmoother (smoothedEnsemble, sampleRate, ensembleRampSeconds, ensembleParam->load());
     glideHz.reset (sampleRate, glideSeconds);
 
+    announceParameterValuesToLv2Host (*this);
     reset();
 }
 

@@ -1,3 +1,4 @@
+#include "BuiltModule.h"
 #include "AudioChecks.h"
 #include "ChannelLayouts.h"
 #include "GuitarClip.h"
@@ -28,7 +29,7 @@ namespace
         std::unique_ptr<juce::AudioPluginInstance> load()
         {
             juce::String error;
-            auto plugin = brassling::hosting::loadPlugin (brassling::hosting::builtModule(), 44100.0, 512, error).instance;
+            auto plugin = brassling::hosting::loadPlugin (test_support::builtModule(), 44100.0, 512, error).instance;
             EXPECT_NE (plugin, nullptr) << error;
             return plugin;
         }

@@ -1,3 +1,4 @@
+#include "BuiltModule.h"
 #include "DisplayProbe.h"
 #include "MessageLoop.h"
 #include "PluginHosting.h"
@@ -49,7 +50,7 @@ protected:
             GTEST_SKIP() << "needs a display: run under xvfb-run";
 
         juce::String error;
-        plugin = brassling::hosting::loadPlugin (brassling::hosting::builtModule(), 48000.0, 512, error).instance;
+        plugin = brassling::hosting::loadPlugin (test_support::builtModule(), 48000.0, 512, error).instance;
         ASSERT_NE (plugin, nullptr) << error;
         plugin->prepareToPlay (48000.0, 512);
     }

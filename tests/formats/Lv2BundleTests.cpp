@@ -119,8 +119,9 @@ TEST_F (Lv2Bundle, ManifestDeclaresThePluginItsBinaryAndItsWindow)
 
 TEST_F (Lv2Bundle, IdentityIsTheSameAsInEveryOtherFormat)
 {
-    EXPECT_EQ (texts (dsp.objects (plugin, rdf + "type")), std::set<std::string> { lv2 + "Plugin" })
-        << "an effect, not an instrument";
+    // An effect, not an instrument; a project too, which its maintainer and
+    // release describe.
+    EXPECT_EQ (texts (dsp.objects (plugin, rdf + "type")), (std::set<std::string> { lv2 + "Plugin", doap + "Project" }));
     EXPECT_EQ (only (dsp, plugin, doap + "name").text, "Brassling Guitar");
 
     const auto maintainer = only (dsp, plugin, doap + "maintainer");

@@ -1,6 +1,7 @@
 // What a host reads of the module before it plays a note: the factory's
 // identity, the description a DAW lists, and the seven parameters.
 
+#include "BuiltModule.h"
 #include "HostedPlugin.h"
 #include "Vst3Interfaces.h"
 #include "processor/ParameterIds.h"
@@ -106,7 +107,7 @@ namespace
 
 TEST (HostIdentity, TheFactoryNamesTheVendorAndRegistersAnEffectAndItsController)
 {
-    ModuleFactory module (brassling::hosting::builtModule());
+    ModuleFactory module (test_support::builtModule());
    #if JUCE_WINDOWS
     ASSERT_NE (module.handle, nullptr) << "LoadLibrary failed, error " << GetLastError();
    #else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BuiltModule.h"
 #include "ChannelLayouts.h"
 #include "HostedParameters.h"
 #include "PluginHosting.h"
@@ -15,7 +16,7 @@ using test_support::layoutOf;
 class HostedPluginTest : public ::testing::Test
 {
 protected:
-    static juce::File moduleUnderTest() { return brassling::hosting::builtModule(); }
+    static juce::File moduleUnderTest() { return test_support::builtModule(); }
 
     void SetUp() override
     {

@@ -23,6 +23,12 @@ namespace
     RunResult runRenderer (const juce::StringArray& arguments)
     {
         juce::StringArray command { BRASSLING_RENDER_PATH };
+
+        // The module this build made, named: with no --plugin the renderer
+        // uses the one installed where hosts look, which may be another.
+        if (! arguments.contains ("--plugin"))
+            command.addArray ({ "--plugin", BRASSLING_VST3_PATH });
+
         command.addArray (arguments);
 
         juce::ChildProcess process;

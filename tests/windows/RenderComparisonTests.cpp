@@ -48,7 +48,7 @@ namespace
 
     bool renderOnWindows (const RenderCase& c, const juce::File& output, juce::String& log)
     {
-        juce::StringArray command { BRASSLING_RENDER_PATH, "--bits", "32" };
+        juce::StringArray command { BRASSLING_RENDER_PATH, "--plugin", BRASSLING_VST3_PATH, "--bits", "32" };
         command.addArray (c.settings);
         command.add (BRASSLING_TESTDATA_DIR "/fluidr3_nylon_scale_G.wav");
         command.add (output.getFullPathName());

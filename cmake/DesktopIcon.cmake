@@ -1,0 +1,29 @@
+# The standalone app's desktop icon: the window's trumpet, drawn at build time
+# by the plug-in's own painting code into the sizes of the hicolor theme.
+# The PNG files land in ${CMAKE_BINARY_DIR}/icons/hicolor. Only a native
+# Linux build makes it: the icon is for the Linux desktop, the program runs on
+# the build machine, and an instrumented one would trip its own leak checks.
+
+if (BRASSLING_SANITIZE OR BRASSLING_FUZZ OR CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return ()
+endif ()
+
+set (BRASSLING_ICON_SIZES 16 32 48 64 128 256)
+set (BRASSLING_ICON_DIR "${CMAKE_BINARY_DIR}/icons/hicolor")
+
+add_executable (brassling-desktop-icon tools/icon/DesktopIconMain.cpp)
+target_link_libraries (brassling-desktop-icon PRIVATE BrasslingGuitar)
+target_compile_options (brassling-desktop-icon PRIVATE -Wall -Wextra)
+
+set (brassling_icon_files)
+foreach (size IN LISTS BRASSLING_ICON_SIZES)
+    list (APPEND brassling_icon_files "${BRASSLING_ICON_DIR}/${size}x${size}/apps/brassling-guitar.png")
+endforeach ()
+
+add_custom_command (OUTPUT ${brassling_icon_files}
+    COMMAND brassling-desktop-icon "${BRASSLING_ICON_DIR}" ${BRASSLING_ICON_SIZES}
+    DEPENDS brassling-desktop-icon
+    COMMENT "Drawing the desktop icon"
+    VERBATIM)
+
+add_custom_target (brassling_desktop_icon ALL DEPENDS ${brassling_icon_files})

@@ -1,0 +1,201 @@
+#!/usr/bin/env bash
+# Builds the release packages into dist/:
+#   brassling-guitar_VERSION_amd64.deb           (dpkg-deb)
+#   BrasslingGuitar-VERSION-linux-x86_64.tar.gz  (tar, with install.sh)
+#   BrasslingGuitar-VERSION-windows-x64.zip      (zip, from scripts/build-windows.sh)
+# Packaging one commit twice gives the same bytes: every time stamp is the
+# commit's (SOURCE_DATE_EPOCH), owners are root, modes and entry order fixed.
+#
+#   scripts/package.sh                   all three
+#   scripts/package.sh --linux           the .deb and the archive
+#   scripts/package.sh --windows-from D  the zip alone, from an existing Windows build folder D
+#
+#   BRASSLING_PACKAGE_BUILD_DIR   Linux build folder (default: build-package)
+#   BRASSLING_DIST_DIR            where the packages go (default: dist)
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${BRASSLING_PACKAGE_BUILD_DIR:-$root/build-package}"
+dist_dir="${BRASSLING_DIST_DIR:-$root/dist}"
+windows_build_dir="$root/build-windows"
+
+make_linux=true
+make_windows=true
+windows_prebuilt=false
+case "${1:-}" in
+    "") ;;
+    --linux) make_windows=false ;;
+    --windows-from)
+        make_linux=false
+        windows_prebuilt=true
+        windows_build_dir="$(cd "${2:?--windows-from needs a folder}" && pwd)"
+        ;;
+    *) echo "usage: scripts/package.sh [--linux | --windows-from FOLDER]" >&2; exit 2 ;;
+esac
+
+version="$(sed -n 's/^project (BrasslingGuitar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct)"
+fi
+export SOURCE_DATE_EPOCH
+export TZ=UTC LC_ALL=C.UTF-8
+umask 022
+
+mkdir -p "$dist_dir"
+
+# Sets every time stamp under a folder to the commit's.
+stamp_tree() {
+    find "$1" -exec touch --no-dereference --date="@$SOURCE_DATE_EPOCH" {} +
+}
+
+# Files 644, folders and programs 755, whatever the umask of the build was.
+normalise_modes() {
+    find "$1" -type d -exec chmod 755 {} +
+    find "$1" -type f -exec chmod 644 {} +
+    local program
+    for program in "${@:2}"; do
+        chmod 755 "$program"
+    done
+}
+
+# As Debian packages do: no symbol tables, no compiler notes; the build ID stays.
+strip_binaries() {
+    local file
+    for file in "$@"; do
+        strip --remove-section=.comment --remove-section=.note --strip-unneeded "$file"
+    done
+}
+
+build_linux() {
+    "$root/scripts/setup.sh"
+    "$root/scripts/install-packages.sh" package dpkg-dev zip
+
+    if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+        echo "package: configuring $build_dir (Release, the packaged targets only)"
+        cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DBRASSLING_BUILD_TESTS=OFF -DBRASSLING_BUILD_BENCHMARKS=OFF -DBRASSLING_BUILD_TOOLS=ON >/dev/null
+    fi
+
+    echo "package: building the plug-in, the app, the renderer and the icon"
+    cmake --build "$build_dir" --parallel "${BRASSLING_JOBS:-$(nproc)}" --target \
+        BrasslingGuitar_VST3 BrasslingGuitar_LV2 BrasslingGuitar_Standalone \
+        brassling-render brassling_desktop_icon -- --quiet
+}
+
+# The files both Linux packages carry, under PREFIX-like folder names.
+artefacts() { echo "$build_dir/BrasslingGuitar_artefacts/Release"; }
+
+make_deb() {
+    local stage="$build_dir/package/deb" name="brassling-guitar"
+    local deb="$dist_dir/${name}_${version}_amd64.deb"
+    local doc="$stage/usr/share/doc/$name"
+    echo "package: staging $deb"
+    rm -rf "$stage"
+    mkdir -p "$stage/DEBIAN" "$stage/usr/lib/vst3" "$stage/usr/lib/lv2" "$stage/usr/bin" \
+        "$stage/usr/share/applications" "$stage/usr/share/icons" "$stage/usr/share/man/man1" "$doc"
+
+    cp -R "$(artefacts)/VST3/Brassling Guitar.vst3" "$stage/usr/lib/vst3/"
+    cp -R "$(artefacts)/LV2/Brassling Guitar.lv2" "$stage/usr/lib/lv2/"
+    cp "$(artefacts)/Standalone/Brassling Guitar" "$stage/usr/bin/brassling-guitar"
+    cp "$build_dir/tools/brassling-render" "$stage/usr/bin/brassling-render"
+    cp "$root/packaging/linux/brassling-guitar.desktop" "$stage/usr/share/applications/"
+    cp -R "$build_dir/icons/hicolor" "$stage/usr/share/icons/"
+    cp "$root/packaging/debian/copyright" "$doc/copyright"
+    gzip -9n <"$root/packaging/debian/changelog" >"$doc/changelog.gz"
+    local page compressed
+    for page in "$root"/packaging/man/*.1; do
+        compressed="$stage/usr/share/man/man1/$(basename "$page").gz"
+        gzip -9n <"$page" >"$compressed"
+    done
+
+    local binaries=("$stage/usr/bin/brassling-guitar" "$stage/usr/bin/brassling-render"
+        "$stage/usr/lib/vst3/Brassling Guitar.vst3/Contents/x86_64-linux/Brassling Guitar.so"
+        "$stage/usr/lib/lv2/Brassling Guitar.lv2/libBrassling Guitar.so")
+    strip_binaries "${binaries[@]}"
+    normalise_modes "$stage" "$stage/usr/bin/brassling-guitar" "$stage/usr/bin/brassling-render"
+
+    echo "package: computing the dependencies from the binaries"
+    local scratch="$build_dir/package/shlibdeps"
+    rm -rf "$scratch"
+    mkdir -p "$scratch/debian"
+    printf 'Source: %s\n\nPackage: %s\nArchitecture: amd64\n' "$name" "$name" >"$scratch/debian/control"
+    local depends
+    depends="$(cd "$scratch" && dpkg-shlibdeps -O "${binaries[@]/#/-e}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
+    [ -n "$depends" ] || { echo "package: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+
+    local size
+    size="$(du -sk --apparent-size "$stage/usr" | cut -f1)"
+    sed -e "s|@VERSION@|$version|" -e "s|@INSTALLED_SIZE@|$size|" -e "s|@DEPENDS@|$depends|" \
+        "$root/packaging/debian/control.in" >"$stage/DEBIAN/control"
+    (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs -d '\n' md5sum) >"$stage/DEBIAN/md5sums"
+    chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
+    stamp_tree "$stage"
+
+    echo "package: writing $deb"
+    dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
+}
+
+make_tarball() {
+    local top="BrasslingGuitar-$version-linux-x86_64"
+    local stage="$build_dir/package/tar" archive="$dist_dir/$top.tar.gz"
+    echo "package: staging $archive"
+    rm -rf "$stage"
+    mkdir -p "$stage/$top/bin" "$stage/$top/share/applications" "$stage/$top/share/icons"
+
+    cp -R "$(artefacts)/VST3/Brassling Guitar.vst3" "$(artefacts)/LV2/Brassling Guitar.lv2" "$stage/$top/"
+    cp "$(artefacts)/Standalone/Brassling Guitar" "$stage/$top/bin/brassling-guitar"
+    cp "$build_dir/tools/brassling-render" "$stage/$top/bin/brassling-render"
+    cp "$root/packaging/linux/brassling-guitar.desktop" "$stage/$top/share/applications/"
+    cp -R "$build_dir/icons/hicolor" "$stage/$top/share/icons/"
+    cp "$root/README.md" "$root/LICENSE" "$root/packaging/linux/install.sh" "$stage/$top/"
+
+    strip_binaries "$stage/$top/bin/brassling-guitar" "$stage/$top/bin/brassling-render" \
+        "$stage/$top/Brassling Guitar.vst3/Contents/x86_64-linux/Brassling Guitar.so" \
+        "$stage/$top/Brassling Guitar.lv2/libBrassling Guitar.so"
+    normalise_modes "$stage" "$stage/$top/bin/brassling-guitar" "$stage/$top/bin/brassling-render" "$stage/$top/install.sh"
+    stamp_tree "$stage"
+
+    echo "package: writing $archive"
+    tar --sort=name --format=gnu --owner=0 --group=0 --numeric-owner --mtime="@$SOURCE_DATE_EPOCH" \
+        -C "$stage" -cf - "$top" | gzip -9n >"$archive"
+}
+
+make_windows_zip() {
+    if ! $windows_prebuilt; then
+        if [ ! -x "$root/scripts/build-windows.sh" ]; then
+            echo "package: the Windows zip is skipped (scripts/build-windows.sh is absent)"
+            return
+        fi
+        "$root/scripts/build-windows.sh"
+    fi
+    "$root/scripts/install-packages.sh" package zip
+
+    local top="BrasslingGuitar-$version-windows-x64"
+    local stage="$build_dir/package/zip" archive="$dist_dir/$top.zip"
+    local release="$windows_build_dir/BrasslingGuitar_artefacts/Release"
+    echo "package: staging $archive from $windows_build_dir"
+    rm -rf "$stage"
+    mkdir -p "$stage/$top"
+
+    # The renderer finds the module beside itself, so the unpacked folder
+    # works as it is; installing means copying the bundle to Common Files\VST3.
+    cp -R "$release/VST3/Brassling Guitar.vst3" "$stage/$top/"
+    cp "$release/Standalone/Brassling Guitar.exe" "$windows_build_dir/tools/brassling-render.exe" "$stage/$top/"
+    cp "$root/README.md" "$root/LICENSE" "$stage/$top/"
+    normalise_modes "$stage"
+    stamp_tree "$stage"
+
+    echo "package: writing $archive"
+    rm -f "$archive"
+    (cd "$stage" && find "$top" -print | LC_ALL=C sort | zip -X -q -9 "$archive" -@)
+}
+
+if $make_linux; then
+    build_linux
+    make_deb
+    make_tarball
+fi
+if $make_windows; then
+    make_windows_zip
+fi
+echo "package: done; the packages are in $dist_dir"

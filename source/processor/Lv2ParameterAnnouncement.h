@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// An LV2 host learns a parameter's value only from the plug-in's messages,
+// and the framework's LV2 wrapper sends one only when a value changes, never
+// the values an instance starts with: a host would show every parameter at 0
+// until it set it. Announcing each parameter's value once, when the wrapper
+// prepares the instance (it listens by then), puts all of them into the
+// first block's output. Other formats are left as they are.
+void announceParameterValuesToLv2Host (juce::AudioProcessor& processor);
