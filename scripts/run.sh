@@ -12,24 +12,6 @@ bin_dir="$HOME/.local/bin"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" --no-tests
 
-<<<<<<< HEAD
-echo "install: $vst3_dir/$bundle"
-mkdir -p "$vst3_dir"
-rm -rf "$vst3_dir/$bundle.new"
-cp -R "$build_dir/BrasslingGuitar_artefacts/Release/VST3/$bundle" "$vst3_dir/$bundle.new"
-rm -rf "${vst3_dir:?}/$bundle"
-mv "$vst3_dir/$bundle.new" "$vst3_dir/$bundle"
-
-artefacts="$build_dir/BrasslingGuitar_artefacts/Release"
-lv2_dir="$HOME/.lv2"
-lv2_bundle="Brassling Guitar.lv2"
-echo "install: $lv2_dir/$lv2_bundle"
-mkdir -p "$lv2_dir"
-rm -rf "$lv2_dir/$lv2_bundle.new"
-cp -R "$artefacts/LV2/$lv2_bundle" "$lv2_dir/$lv2_bundle.new"
-rm -rf "${lv2_dir:?}/$lv2_bundle"
-mv "$lv2_dir/$lv2_bundle.new" "$lv2_dir/$lv2_bundle"
-=======
 # Copies SOURCE to TARGET beside the old one, then swaps it in with one mv, so
 # a host scanning meanwhile sees the old or the new one, never half of one.
 # Copies, not links: the installed pieces survive a clean of the build folder.
@@ -39,7 +21,7 @@ install_by_swap() {
     mkdir -p "$(dirname "$target")"
     rm -rf "$target.new"
     cp -R "$source" "$target.new"
-    rm -rf "$target"
+    rm -rf "${target:?}"
     mv "$target.new" "$target"
 }
 
@@ -47,7 +29,6 @@ install_by_swap "$artefacts/VST3/Brassling Guitar.vst3" "$HOME/.vst3/Brassling G
 install_by_swap "$artefacts/LV2/Brassling Guitar.lv2" "$HOME/.lv2/Brassling Guitar.lv2"
 install_by_swap "$artefacts/Standalone/Brassling Guitar" "$bin_dir/brassling-guitar"
 install_by_swap "$build_dir/tools/brassling-render" "$bin_dir/brassling-render"
->>>>>>> pkg
 
 case ":$PATH:" in
     *":$bin_dir:"*) ;;
