@@ -169,10 +169,8 @@ namespace brassling::fuzz
                 std::unique_ptr<XML_ParserStruct, decltype (&XML_ParserFree)> parser (XML_ParserCreate ("UTF-8"), XML_ParserFree);
                 XML_SetUserData (parser.get(), this);
                 XML_SetElementHandler (parser.get(), onStart, onEnd);
-                XML_SetStartDoctypeDeclHandler (parser.get(), [] (void* self, const XML_Char*, const XML_Char*, const XML_Char*, int)
-                                                { static_cast<StateScan*> (self)->refused = true; });
-                XML_SetProcessingInstructionHandler (parser.get(), [] (void* self, const XML_Char*, const XML_Char*)
-                                                     { static_cast<StateScan*> (self)->refused = true; });
+                XML_SetStartDoctypeDeclHandler (parser.get(), onDocumentType);
+                XML_SetProcessingInstructionHandler (parser.get(), onProcessingInstruction);
 
                 const auto utf8 = text.toStdString();
                 const bool wellFormed = XML_Parse (parser.get(), utf8.data(), static_cast<int> (utf8.size()), XML_TRUE) == XML_STATUS_OK;
@@ -210,6 +208,17 @@ namespace brassling::fuzz
             static void XMLCALL onEnd (void* userData, const XML_Char*)
             {
                 --static_cast<StateScan*> (userData)->depth;
+            }
+
+            // Either one makes the whole text unreadable.
+            static void XMLCALL onDocumentType (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+            {
+                static_cast<StateScan*> (userData)->refused = true;
+            }
+
+            static void XMLCALL onProcessingInstruction (void* userData, const XML_Char*, const XML_Char*)
+            {
+                static_cast<StateScan*> (userData)->refused = true;
             }
 
             ReadableState state;

@@ -210,6 +210,8 @@ TEST_F (RendererTest, RendersAtTheInputsRateAndChannelsWithTheTailAfterIt)
         bool floatingPoint;
     };
 
+    // Rows laid out by hand, one case to a line or two.
+    // clang-format off
     const Case cases[] = {
         { "mono at 48000, defaults", { "{dir}/guitar.wav", "{dir}/out.wav" }, "out.wav", 48000.0, 1, 24000 + 24000, 24, false },
         { "stereo at 44100 into FLAC", { "--set", "mix=50", "--set", "ensemble=on", "--block-size", "100", "--bits", "16",
@@ -220,6 +222,7 @@ TEST_F (RendererTest, RendersAtTheInputsRateAndChannelsWithTheTailAfterIt)
         { "AIFF over an existing file", { "--set", "level=-12.5", "{dir}/guitar.wav", "{dir}/existing.aiff" },
           "existing.aiff", 48000.0, 1, 48000, 24, false },
     };
+    // clang-format on
 
     ASSERT_TRUE (file ("existing.aiff").replaceWithText ("an old render"));
 

@@ -213,6 +213,8 @@ TEST (SavedState, ReadableDataIsAppliedAsTheFailureTableSays)
     const Values fromAllParams { { 1.0f, -30.0f, 0.25f, 40.0f, -20.0f, 1.0f } };
     const auto valid = stateXml ("BrasslingGuitar", allParams());
 
+    // Rows laid out by hand, one case to a line or two.
+    // clang-format off
     const AppliedCase cases[] = {
         { "a whole state", envelopeOf (valid), fromAllParams },
         { "length field larger than the data", envelopeOf (valid, 100000), fromAllParams },
@@ -226,6 +228,7 @@ TEST (SavedState, ReadableDataIsAppliedAsTheFailureTableSays)
         { "no children at all: every parameter to its default", envelopeOf (stateXml ("BrasslingGuitar", "")),
           { { 6.0f, -55.0f, 0.65f, 100.0f, -6.0f, 0.0f } } },
     };
+    // clang-format on
 
     for (const auto& c : cases)
     {
