@@ -68,8 +68,7 @@ namespace
         juce::MidiBuffer midi;
         int position = 0;
 
-        const auto renderNextBlock = [&]
-        {
+        const auto renderNextBlock = [&] {
             for (int channel = 0; channel < blockCase.channels; ++channel)
                 buffer.copyFrom (channel, 0, tone.data() + position, blockCase.blockSize);
             processor.processBlock (buffer, midi);
@@ -181,7 +180,7 @@ namespace
                     for (const int blockSize : { 64, 512 })
                     {
                         const auto name = "processBlock/" + rateName (rate) + (channels == 1 ? "/mono" : "/stereo")
-                                        + (ensemble ? "/ensemble_on" : "/ensemble_off") + "/block" + std::to_string (blockSize);
+                                          + (ensemble ? "/ensemble_on" : "/ensemble_off") + "/block" + std::to_string (blockSize);
                         benchmark::RegisterBenchmark (name.c_str(), benchmarkProcessBlock, BlockCase { rate, channels, ensemble, blockSize })
                             ->Unit (benchmark::kMicrosecond);
                     }

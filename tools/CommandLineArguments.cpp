@@ -1,13 +1,13 @@
 #include "CommandLineArguments.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
- #include <shellapi.h>
+#include <windows.h>
+#include <shellapi.h>
 #endif
 
 namespace brassling::hosting
 {
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     juce::StringArray commandLineArguments (int, char*[])
     {
         juce::StringArray arguments;
@@ -23,7 +23,7 @@ namespace brassling::hosting
 
         return arguments;
     }
-   #else
+#else
     juce::StringArray commandLineArguments (int argc, char* argv[])
     {
         juce::StringArray arguments;
@@ -33,5 +33,5 @@ namespace brassling::hosting
 
         return arguments;
     }
-   #endif
+#endif
 }

@@ -23,7 +23,8 @@ namespace
                      "Loads a VST3 module the way a DAW does and prints what the host sees:\n"
                      "identity, buses and layouts, parameters, tail and latency.\n"
                      "\n"
-                     "  --plugin PATH       the .vst3 bundle to load; by default the first \"" << brassling::hosting::moduleBundleName << "\"\n";
+                     "  --plugin PATH       the .vst3 bundle to load; by default the first \""
+                  << brassling::hosting::moduleBundleName << "\"\n";
         std::cout << "                      in " << brassling::hosting::describeModuleSearch() << "\n";
         std::cout << "                      a bare PATH argument means the same\n"
                      "  --sample-rate HZ    the rate to activate it at for tail and latency (default 48000)\n"

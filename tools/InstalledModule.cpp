@@ -12,30 +12,31 @@ namespace brassling::hosting
 
     std::vector<ModuleFolder> moduleSearchFolders()
     {
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         // The one folder the VST3 standard names on Windows, then the
         // program's own folder, for a zip unpacked anywhere.
         auto commonFiles = juce::SystemStats::getEnvironmentVariable ("CommonProgramFiles", {});
 
         if (commonFiles.isEmpty())
             commonFiles = juce::File::getSpecialLocation (juce::File::globalApplicationsDirectory)
-                              .getChildFile ("Common Files").getFullPathName();
+                              .getChildFile ("Common Files")
+                              .getFullPathName();
 
         const auto vst3 = juce::File (commonFiles).getChildFile ("VST3");
         const auto programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
 
         return { { vst3, vst3.getFullPathName() },
                  { programFolder, programFolder.getFullPathName() } };
-       #elif JUCE_MAC
+#elif JUCE_MAC
         return { { homeFolder().getChildFile ("Library/Audio/Plug-Ins/VST3"), "~/Library/Audio/Plug-Ins/VST3" },
                  { juce::File ("/Library/Audio/Plug-Ins/VST3"), "/Library/Audio/Plug-Ins/VST3" } };
-       #else
+#else
         // The per-user folder first, so a module a user installed for
         // themselves wins over the system's, as in the hosts.
         return { { homeFolder().getChildFile (".vst3"), "~/.vst3" },
                  { juce::File ("/usr/lib/vst3"), "/usr/lib/vst3" },
                  { juce::File ("/usr/local/lib/vst3"), "/usr/local/lib/vst3" } };
-       #endif
+#endif
     }
 
     std::optional<InstalledModule> findInstalledModule()

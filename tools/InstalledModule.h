@@ -14,13 +14,13 @@ namespace brassling::hosting
     struct ModuleFolder
     {
         juce::File folder;
-        juce::String shownAs;  // how the help text and the messages name it
+        juce::String shownAs; // how the help text and the messages name it
     };
 
     struct InstalledModule
     {
         juce::File bundle;
-        juce::String foundIn;  // the shownAs of the folder it was found in
+        juce::String foundIn; // the shownAs of the folder it was found in
     };
 
     inline constexpr const char* moduleBundleName = "Brassling Guitar.vst3";

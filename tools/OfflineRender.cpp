@@ -189,7 +189,7 @@ namespace brassling::render
                                                         options.bitDepth, {}, 0));
 
             if (writer != nullptr)
-                stream.release();  // the writer owns it now
+                stream.release(); // the writer owns it now
         }
 
         if (writer == nullptr)
@@ -235,7 +235,7 @@ namespace brassling::render
         }
 
         plugin->releaseResources();
-        writer.reset();  // flushes and closes, writing the final header
+        writer.reset(); // flushes and closes, writing the final header
 
         if (! temporary.overwriteTargetFileWithTemporary())
             throw RenderError ("cannot move the finished render to " + options.output.getFullPathName());

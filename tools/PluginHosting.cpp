@@ -9,7 +9,7 @@ namespace brassling::hosting
         // folder that Linux and macOS hosts are handed.
         juce::File moduleFileToLoad (const juce::File& bundle)
         {
-           #if JUCE_WINDOWS
+#if JUCE_WINDOWS
             if (bundle.isDirectory())
             {
                 const auto binaries = bundle.getChildFile ("Contents").getChildFile ("x86_64-win");
@@ -23,7 +23,7 @@ namespace brassling::hosting
                 if (found.size() == 1)
                     return found.getFirst();
             }
-           #endif
+#endif
 
             return bundle;
         }
@@ -33,7 +33,7 @@ namespace brassling::hosting
     {
         if (path == "~" || path.startsWith ("~/"))
             return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                       .getChildFile (path.substring (2));
+                .getChildFile (path.substring (2));
 
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
     }

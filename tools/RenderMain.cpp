@@ -55,8 +55,7 @@ namespace
         if (isatty (STDERR_FILENO) == 0)
             return {};
 
-        return [lastPercent = -1] (double done, double totalSeconds) mutable
-        {
+        return [lastPercent = -1] (double done, double totalSeconds) mutable {
             const auto percent = (int) (done * 100.0);
 
             if (totalSeconds < progressAfterSeconds || percent == lastPercent)

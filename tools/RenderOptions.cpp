@@ -35,8 +35,7 @@ namespace brassling::render
         {
             const auto& argument = arguments[i];
 
-            const auto valueOf = [&]() -> juce::String
-            {
+            const auto valueOf = [&]() -> juce::String {
                 if (i + 1 >= arguments.size())
                     throw RenderError (argument + " needs a value", true);
 

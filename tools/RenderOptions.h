@@ -21,11 +21,11 @@ namespace brassling::render
     struct RenderOptions
     {
         juce::File input, output;
-        juce::File plugin;       // none given: the installed module is searched for
-        std::vector<std::pair<juce::String, juce::String>> settings;  // parameter ID, plain value
+        juce::File plugin;                                           // none given: the installed module is searched for
+        std::vector<std::pair<juce::String, juce::String>> settings; // parameter ID, plain value
         int blockSize = 512;
-        int bitDepth = 24;       // 32 means 32-bit float
-        bool renderTail = true;  // run on past the input for the plug-in's tail
+        int bitDepth = 24;      // 32 means 32-bit float
+        bool renderTail = true; // run on past the input for the plug-in's tail
         bool showHelp = false;
     };
 

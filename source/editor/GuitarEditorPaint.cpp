@@ -9,22 +9,22 @@
 
 namespace
 {
-const juce::Colour backgroundColour = trumpetIcon::faceColour;
-const juce::Colour titleColour { 0xffffdea2 };
-const juce::Colour brassColour = trumpetIcon::brassColour;
-const juce::Colour footerColour { 0xffd2d8d1 };
+    const juce::Colour backgroundColour = trumpetIcon::faceColour;
+    const juce::Colour titleColour { 0xffffdea2 };
+    const juce::Colour brassColour = trumpetIcon::brassColour;
+    const juce::Colour footerColour { 0xffd2d8d1 };
 
-// The framework's default typeface at the given height. (This framework
-// version builds fonts straight from a height and style flags.)
-juce::Font faceFont (float height, int styleFlags = juce::Font::plain)
-{
-    return juce::Font (height, styleFlags);
-}
+    // The framework's default typeface at the given height. (This framework
+    // version builds fonts straight from a height and style flags.)
+    juce::Font faceFont (float height, int styleFlags = juce::Font::plain)
+    {
+        return juce::Font (height, styleFlags);
+    }
 
-void drawText (juce::Graphics& g, const juce::String& text, editorGeometry::Box box, juce::Justification justification)
-{
-    g.drawText (text, box.x, box.y, box.w, box.h, justification, true);
-}
+    void drawText (juce::Graphics& g, const juce::String& text, editorGeometry::Box box, juce::Justification justification)
+    {
+        g.drawText (text, box.x, box.y, box.w, box.h, justification, true);
+    }
 } // namespace
 
 juce::String statusText (float hz)

@@ -7,11 +7,11 @@
 // app's icon is the window's trumpet.
 namespace trumpetIcon
 {
-inline const juce::Colour brassColour { 0xffd6a650 };
-inline const juce::Colour faceColour { 0xff18282b }; // the window's background
+    inline const juce::Colour brassColour { 0xffd6a650 };
+    inline const juce::Colour faceColour { 0xff18282b }; // the window's background
 
-// Everything the trumpet paints lies inside this area of the face.
-juce::Rectangle<float> area();
+    // Everything the trumpet paints lies inside this area of the face.
+    juce::Rectangle<float> area();
 
-void paint (juce::Graphics& g);
+    void paint (juce::Graphics& g);
 } // namespace trumpetIcon

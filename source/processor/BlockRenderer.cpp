@@ -120,8 +120,7 @@ void BrasslingGuitar::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         trackedHz.store (noteOn ? static_cast<float> (pitchHz) : 0.0f, std::memory_order_relaxed);
 
         // The voices of this sample: its phases now, then on by one sample.
-        const VoiceBankFrame voices { pitchHz, envelope, controls.brightness, controls.ensembleAmount,
-                                      { voicePhase[0], voicePhase[1], voicePhase[2] } };
+        const VoiceBankFrame voices { pitchHz, envelope, controls.brightness, controls.ensembleAmount, { voicePhase[0], voicePhase[1], voicePhase[2] } };
         advanceVoicePhases (voicePhase, pitchHz, currentSampleRate);
 
         const float drive = (envelope * driveFactor * controls.levelGain) / (controls.ensembleAmount * ensembleNormaliser + 1.0f);

@@ -6,11 +6,11 @@
 // -fsanitize=realtime: RealtimeSanitizer stops the program at the first such
 // call made while the function runs. Other compilers see nothing.
 #if defined(__clang__) && defined(__has_cpp_attribute)
-    #if __has_cpp_attribute(clang::nonblocking)
-        #define BRASSLING_NONBLOCKING [[clang::nonblocking]]
-    #endif
+#if __has_cpp_attribute(clang::nonblocking)
+#define BRASSLING_NONBLOCKING [[clang::nonblocking]]
+#endif
 #endif
 
 #ifndef BRASSLING_NONBLOCKING
-    #define BRASSLING_NONBLOCKING
+#define BRASSLING_NONBLOCKING
 #endif

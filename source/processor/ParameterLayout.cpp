@@ -6,8 +6,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrasslingGuitar::createParam
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    const auto addFloat = [&layout] (const char* id, const char* name, float minimum, float maximum, float defaultValue)
-    {
+    const auto addFloat = [&layout] (const char* id, const char* name, float minimum, float maximum, float defaultValue) {
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue));
     };
 

@@ -41,8 +41,7 @@ namespace
     // sums[0..7] = the window's sum of squared differences at lags
     // firstLag..firstLag+7. The same source is compiled twice, for the
     // baseline instruction set and for AVX.
-    __attribute__ ((always_inline)) inline
-    void sumEightLags (const float* frame, int firstLag, double* sums) noexcept
+    __attribute__ ((always_inline)) inline void sumEightLags (const float* frame, int firstLag, double* sums) noexcept
     {
         Doubles lags0123 {};
         Doubles lags4567 {};
@@ -51,8 +50,8 @@ namespace
         for (int j = 0; j < PitchTracker::windowLength; ++j)
         {
             const Floats now { frame[j], frame[j], frame[j], frame[j] };
-            const Doubles delta0123 = __builtin_convertvector (now - fourFloatsAt (later + j), Doubles);
-            const Doubles delta4567 = __builtin_convertvector (now - fourFloatsAt (later + j + 4), Doubles);
+            const Doubles delta0123 = __builtin_convertvector(now - fourFloatsAt (later + j), Doubles);
+            const Doubles delta4567 = __builtin_convertvector(now - fourFloatsAt (later + j + 4), Doubles);
             lags0123 += delta0123 * delta0123;
             lags4567 += delta4567 * delta4567;
         }
@@ -66,8 +65,7 @@ namespace
         sumEightLags (frame, firstLag, sums);
     }
 
-    __attribute__ ((target ("avx")))
-    void sumEightLagsAvx (const float* frame, int firstLag, double* sums) noexcept
+    __attribute__ ((target ("avx"))) void sumEightLagsAvx (const float* frame, int firstLag, double* sums) noexcept
     {
         sumEightLags (frame, firstLag, sums);
     }

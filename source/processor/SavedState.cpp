@@ -29,7 +29,6 @@ namespace
     }
 }
 
-
 void BrasslingGuitar::getStateInformation (juce::MemoryBlock& destData)
 {
     const auto state = parameters.copyState();

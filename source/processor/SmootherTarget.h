@@ -25,7 +25,7 @@ bool approximatelyEqualTarget (FloatType a, FloatType b) noexcept
 
     const FloatType difference = std::abs (a - b);
     return difference <= std::numeric_limits<FloatType>::min()
-        || difference <= std::numeric_limits<FloatType>::epsilon() * std::max (std::abs (a), std::abs (b));
+           || difference <= std::numeric_limits<FloatType>::epsilon() * std::max (std::abs (a), std::abs (b));
 }
 
 template <typename FloatType>

@@ -11,8 +11,7 @@ enum class VectorInstructions
 };
 
 // Decided once, when the plug-in is loaded; the audio thread only reads it.
-inline const bool processorHasAvx = []
-{
+inline const bool processorHasAvx = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports ("avx") != 0;
 }();

@@ -82,9 +82,8 @@ namespace
     // as many as the registers hold. Unfaded is for when every harmonic of
     // every lane lies below the fade band.
     template <int interleaved, bool faded>
-    __attribute__ ((always_inline)) inline
-    void sumVoiceHarmonics (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
-                            Floats (&sums)[numVoices]) noexcept
+    __attribute__ ((always_inline)) inline void sumVoiceHarmonics (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
+                                                                   Floats (&sums)[numVoices]) noexcept
     {
         static_assert (numVoices % interleaved == 0, "whole groups of voices");
 
@@ -104,7 +103,7 @@ namespace
             }
 
 // Kept rolled, three harmonics a turn: the divisions then overlap the
-            // recurrence instead of queueing up after it.
+// recurrence instead of queueing up after it.
 #pragma GCC unroll 3
             for (int harmonic = 1; harmonic <= numHarmonics; ++harmonic)
             {
@@ -140,7 +139,7 @@ namespace
                     // multiplying by its exact reciprocal.
                     const Doubles term = isPowerOfTwo (harmonic) ? numerator * powerOfTwoReciprocals.of[harmonic]
                                                                  : numerator / static_cast<double> (harmonic);
-                    sum[k] += __builtin_convertvector (term, Floats);
+                    sum[k] += __builtin_convertvector(term, Floats);
 
                     if (harmonic < numHarmonics)
                     {
@@ -177,9 +176,8 @@ namespace
             sumVoiceHarmonics<1, true> (in, formantWeight, sums);
     }
 
-    __attribute__ ((target ("avx")))
-    void sumVoiceHarmonicsAvx (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
-                               Floats (&sums)[numVoices]) noexcept
+    __attribute__ ((target ("avx"))) void sumVoiceHarmonicsAvx (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
+                                                                Floats (&sums)[numVoices]) noexcept
     {
         if (allBelowFadeBand (in))
             sumVoiceHarmonics<3, false> (in, formantWeight, sums);
@@ -289,11 +287,10 @@ void renderVoiceFrames (const double (&formantWeight)[numVoices][numHarmonics],
 }
 
 BrasslingGuitar::StereoSample BrasslingGuitar::renderVoices (double pitchHz, float envelopeNow,
-                                                           float brightness, float ensembleAmount) noexcept BRASSLING_NONBLOCKING
+                                                             float brightness, float ensembleAmount) noexcept BRASSLING_NONBLOCKING
 {
     // One sample is a group whose other lanes repeat it.
-    const VoiceBankFrame frame { pitchHz, envelopeNow, brightness, ensembleAmount,
-                                 { voicePhase[0], voicePhase[1], voicePhase[2] } };
+    const VoiceBankFrame frame { pitchHz, envelopeNow, brightness, ensembleAmount, { voicePhase[0], voicePhase[1], voicePhase[2] } };
     VoiceBankFrame frames[voiceBankLanes];
     for (auto& each : frames)
         each = frame;

@@ -166,8 +166,7 @@ TEST_F (BadHost, OddBlockSizesGiveExactlyWhatEvenBlocksGive)
     const auto guitar = recordingSeconds (3.0);
     ASSERT_FALSE (guitar.empty());
 
-    auto renderIn = [&] (const std::vector<int>& blockSizes)
-    {
+    auto renderIn = [&] (const std::vector<int>& blockSizes) {
         auto plugin = load();
         EXPECT_TRUE (setLayout (*plugin, 1, 2));
         plugin->prepareToPlay (48000.0, 8192);
@@ -286,8 +285,7 @@ TEST_F (BadHost, BypassMidNotePassesTheGuitarAndTheNoteGoesOnAfterwards)
     const Channels afterPart { { tone.begin() + (std::ptrdiff_t) (beforeLength + bypassedLength),
                                  tone.begin() + (std::ptrdiff_t) (beforeLength + bypassedLength + afterLength) } };
 
-    auto prepared = [&]
-    {
+    auto prepared = [&] {
         auto plugin = load();
         EXPECT_TRUE (setLayout (*plugin, 1, 2));
         plugin->prepareToPlay (sampleRate, (int) block);

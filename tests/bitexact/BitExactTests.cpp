@@ -128,7 +128,12 @@ namespace
 
     // ---- parameter automation -------------------------------------------------
 
-    enum class Ensemble { off, on, toggled };
+    enum class Ensemble
+    {
+        off,
+        on,
+        toggled
+    };
 
     struct Automation
     {
@@ -171,7 +176,12 @@ namespace
 
     // ---- layouts and block sizes ----------------------------------------------
 
-    enum class Layout { mono, monoToStereo, stereo };
+    enum class Layout
+    {
+        mono,
+        monoToStereo,
+        stereo
+    };
 
     juce::AudioProcessor::BusesLayout busesFor (Layout layout)
     {
@@ -486,8 +496,7 @@ TEST (BitExactAnalysis, detectedPitchMatchesTheReferenceOnSinesNoiseAndNearSilen
         ASSERT_TRUE (sameBits (tracker.analysisRate, reference.analysisRate));
 
         // The plug-in's own analysis, and the same with each instruction set.
-        const auto check = [&] (const std::string& what, std::uint64_t writePos, auto&& sampleAt)
-        {
+        const auto check = [&] (const std::string& what, std::uint64_t writePos, auto&& sampleAt) {
             fillRings (tracker, reference, writePos, sampleAt);
             reference.analyse();
             ++cases;
@@ -520,8 +529,7 @@ TEST (BitExactAnalysis, detectedPitchMatchesTheReferenceOnSinesNoiseAndNearSilen
             for (auto& value : jitter)
                 value = noise * (2.0 * unit (random) - 1.0);
 
-            check ("sine " + std::to_string (hz), static_cast<std::uint64_t> (position (random)), [&] (int i)
-            {
+            check ("sine " + std::to_string (hz), static_cast<std::uint64_t> (position (random)), [&] (int i) {
                 const double turn = 6.283185307179586 * (phase + hz * i / tracker.analysisRate);
                 return static_cast<float> (amplitude * (std::sin (turn) + harmonic * std::sin (2.0 * turn)) + jitter[static_cast<size_t> (i)]);
             });

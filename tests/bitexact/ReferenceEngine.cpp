@@ -101,7 +101,7 @@ namespace
         {
             const FloatType difference = std::abs (value - target);
             same = difference <= std::numeric_limits<FloatType>::min()
-                || difference <= std::numeric_limits<FloatType>::epsilon() * std::max (std::abs (value), std::abs (target));
+                   || difference <= std::numeric_limits<FloatType>::epsilon() * std::max (std::abs (value), std::abs (target));
         }
 
         if (! same)
@@ -264,7 +264,7 @@ void ReferenceEngine::refreshFormantWeights (double hz) noexcept
 // ---- voice bank ---------------------------------------------------------------
 
 ReferenceEngine::StereoSample ReferenceEngine::renderVoices (double pitchHz, float envelopeNow,
-                                                           float brightness, float ensembleAmount) noexcept
+                                                             float brightness, float ensembleAmount) noexcept
 {
     const double cornerSpan = brightness * brightnessSpanHz + fixedSpanHz;
     StereoSample out { 0.0f, 0.0f };

@@ -11,102 +11,102 @@ namespace ParameterIds = brassling::ParameterIds;
 
 namespace
 {
-constexpr int ensembleIndex = 5;
+    constexpr int ensembleIndex = 5;
 
-// What a host hears from the processor: every parameter change and gesture.
-struct HostView : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    // What a host hears from the processor: every parameter change and gesture.
+    struct HostView : juce::AudioProcessorListener
     {
-        changes.push_back ({ index, value });
-    }
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            changes.push_back ({ index, value });
+        }
 
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.push_back (index); }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.push_back (index); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begun.push_back (index); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ended.push_back (index); }
 
-    struct Change
-    {
-        int index;
-        float value;
+        struct Change
+        {
+            int index;
+            float value;
+        };
+
+        std::vector<Change> changes;
+        std::vector<int> begun, ended;
     };
 
-    std::vector<Change> changes;
-    std::vector<int> begun, ended;
-};
-
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, juce::Point<float> downAt,
-                          bool buttonDown, bool dragged)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto mods = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY, &target, &target, now, downAt, now, 1, dragged };
-}
-
-// Presses on the dial, drags up by the given distance in steps, and lets go.
-void dragUp (juce::Slider& knob, float distance)
-{
-    const auto start = juce::Point<float> (knob.getWidth() / 2.0f, 30.0f);
-    knob.mouseDown (mouseAt (knob, start, start, true, false));
-
-    for (float moved = 5.0f; moved <= distance; moved += 5.0f)
-        knob.mouseDrag (mouseAt (knob, start.translated (0.0f, -moved), start, true, true));
-
-    knob.mouseUp (mouseAt (knob, start.translated (0.0f, -distance), start, false, true));
-}
-
-juce::Label& valueBox (juce::Slider& knob)
-{
-    for (auto* child : knob.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            return *label;
-
-    throw std::runtime_error ("the knob has no value box");
-}
-
-struct KnobExpectation
-{
-    const char* id;
-    const char* caption;
-    double minimum, maximum;
-    const char* defaultText;
-};
-
-const KnobExpectation knobTable[] = {
-    { ParameterIds::input, "Input (dB)", -12.0, 30.0, "6.00" },
-    { ParameterIds::gate, "Gate (dB)", -80.0, -20.0, "-55.00" },
-    { ParameterIds::brightness, "Brilliance", 0.0, 1.0, "0.65" },
-    { ParameterIds::mix, "Mix (%)", 0.0, 100.0, "100.00" },
-    { ParameterIds::level, "Level (dB)", -36.0, 6.0, "-6.00" },
-};
-
-class EditorControls : public EditorFixture
-{
-protected:
-    void SetUp() override
+    juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, juce::Point<float> downAt,
+                              bool buttonDown, bool dragged)
     {
-        EditorFixture::SetUp();
-        processor.addListener (&host);
+        const auto now = juce::Time::getCurrentTime();
+        const auto mods = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
+
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                 juce::MouseInputSource::defaultTiltY, &target, &target, now, downAt, now, 1, dragged };
     }
 
-    void TearDown() override { processor.removeListener (&host); }
-
-    float hostValue (int index) { return processor.getParameters()[index]->getValue(); }
-
-    std::vector<float> allHostValues()
+    // Presses on the dial, drags up by the given distance in steps, and lets go.
+    void dragUp (juce::Slider& knob, float distance)
     {
-        std::vector<float> values;
-        for (auto* p : processor.getParameters())
-            values.push_back (p->getValue());
-        return values;
+        const auto start = juce::Point<float> (knob.getWidth() / 2.0f, 30.0f);
+        knob.mouseDown (mouseAt (knob, start, start, true, false));
+
+        for (float moved = 5.0f; moved <= distance; moved += 5.0f)
+            knob.mouseDrag (mouseAt (knob, start.translated (0.0f, -moved), start, true, true));
+
+        knob.mouseUp (mouseAt (knob, start.translated (0.0f, -distance), start, false, true));
     }
 
-    HostView host;
-};
+    juce::Label& valueBox (juce::Slider& knob)
+    {
+        for (auto* child : knob.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return *label;
+
+        throw std::runtime_error ("the knob has no value box");
+    }
+
+    struct KnobExpectation
+    {
+        const char* id;
+        const char* caption;
+        double minimum, maximum;
+        const char* defaultText;
+    };
+
+    const KnobExpectation knobTable[] = {
+        { ParameterIds::input, "Input (dB)", -12.0, 30.0, "6.00" },
+        { ParameterIds::gate, "Gate (dB)", -80.0, -20.0, "-55.00" },
+        { ParameterIds::brightness, "Brilliance", 0.0, 1.0, "0.65" },
+        { ParameterIds::mix, "Mix (%)", 0.0, 100.0, "100.00" },
+        { ParameterIds::level, "Level (dB)", -36.0, 6.0, "-6.00" },
+    };
+
+    class EditorControls : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            processor.addListener (&host);
+        }
+
+        void TearDown() override { processor.removeListener (&host); }
+
+        float hostValue (int index) { return processor.getParameters()[index]->getValue(); }
+
+        std::vector<float> allHostValues()
+        {
+            std::vector<float> values;
+            for (auto* p : processor.getParameters())
+                values.push_back (p->getValue());
+            return values;
+        }
+
+        HostView host;
+    };
 } // namespace
 
 TEST_F (EditorControls, WindowIsAFixed700By300FaceWithItsChildrenInPlace)
@@ -132,8 +132,7 @@ TEST_F (EditorControls, EachKnobShowsItsValueAsAGoldArc)
 {
     const juce::Colour gold (0xffffc96c);
 
-    const auto goldPixelsOf = [&] (int index)
-    {
+    const auto goldPixelsOf = [&] (int index) {
         juce::Image face (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
         juce::Graphics g (face);
         editor->paintEntireComponent (g, false);

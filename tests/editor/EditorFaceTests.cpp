@@ -9,90 +9,94 @@
 
 namespace
 {
-const juce::Colour background { 0xff18282b };
-const juce::Colour title { 0xffffdea2 };
-const juce::Colour brass { 0xffd6a650 };
-const juce::Colour footer { 0xffd2d8d1 };
+    const juce::Colour background { 0xff18282b };
+    const juce::Colour title { 0xffffdea2 };
+    const juce::Colour brass { 0xffd6a650 };
+    const juce::Colour footer { 0xffd2d8d1 };
 
-struct Box
-{
-    int x, y, w, h;
-    bool contains (int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
-};
+    struct Box
+    {
+        int x, y, w, h;
+        bool contains (int px, int py) const { return px >= x && px < x + w && py >= y && py < y + h; }
+    };
 
-const Box statusStrip { 390, 103, 280, 25 };
-const Box iconArea { 560, 26, 110, 72 }; // bell, pipe, valves and loop with their edges
-Box captionBox (int i) { return { 25 + 132 * i, 235, 122, 23 }; }
+    const Box statusStrip { 390, 103, 280, 25 };
+    const Box iconArea { 560, 26, 110, 72 }; // bell, pipe, valves and loop with their edges
+    Box captionBox (int i) { return { 25 + 132 * i, 235, 122, 23 }; }
 
-// True for a pixel of an ink laid over the background at a good part of full
-// coverage: filled shapes and the body of text drawn in that ink. The face's
-// inks blend towards the background along different lines, so a pixel of one
-// never passes for another.
-bool carries (juce::Colour pixel, juce::Colour ink)
-{
-    const int from[] = { background.getRed(), background.getGreen(), background.getBlue() };
-    const int to[] = { ink.getRed(), ink.getGreen(), ink.getBlue() };
-    const int actual[] = { pixel.getRed(), pixel.getGreen(), pixel.getBlue() };
+    // True for a pixel of an ink laid over the background at a good part of full
+    // coverage: filled shapes and the body of text drawn in that ink. The face's
+    // inks blend towards the background along different lines, so a pixel of one
+    // never passes for another.
+    bool carries (juce::Colour pixel, juce::Colour ink)
+    {
+        const int from[] = { background.getRed(), background.getGreen(), background.getBlue() };
+        const int to[] = { ink.getRed(), ink.getGreen(), ink.getBlue() };
+        const int actual[] = { pixel.getRed(), pixel.getGreen(), pixel.getBlue() };
 
-    int widest = 0;
-    for (int channel = 1; channel < 3; ++channel)
-        if (std::abs (to[channel] - from[channel]) > std::abs (to[widest] - from[widest]))
-            widest = channel;
+        int widest = 0;
+        for (int channel = 1; channel < 3; ++channel)
+            if (std::abs (to[channel] - from[channel]) > std::abs (to[widest] - from[widest]))
+                widest = channel;
 
-    const auto coverage = float (actual[widest] - from[widest]) / float (to[widest] - from[widest]);
+        const auto coverage = float (actual[widest] - from[widest]) / float (to[widest] - from[widest]);
 
-    if (coverage < 0.3f || coverage > 1.02f)
-        return false;
-
-    for (int channel = 0; channel < 3; ++channel)
-        if (std::abs (float (actual[channel]) - (from[channel] + coverage * float (to[channel] - from[channel]))) > 3.0f)
+        if (coverage < 0.3f || coverage > 1.02f)
             return false;
 
-    return true;
-}
+        for (int channel = 0; channel < 3; ++channel)
+            if (std::abs (float (actual[channel]) - (from[channel] + coverage * float (to[channel] - from[channel]))) > 3.0f)
+                return false;
 
-bool carriesBrass (juce::Colour pixel) { return carries (pixel, brass); }
-
-enum class WithChildren { no, yes };
-
-juce::Image render (GuitarEditor& editor, WithChildren children)
-{
-    juce::Image image (juce::Image::ARGB, 700, 300, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
-
-    if (children == WithChildren::yes)
-        editor.paintEntireComponent (g, true);
-    else
-        editor.paint (g);
-
-    return image;
-}
-
-// The horizontal extent of the brass pixels in a box; empty when there are none.
-juce::Range<int> brassColumns (const juce::Image& image, Box box)
-{
-    int left = std::numeric_limits<int>::max(), right = -1;
-
-    for (int y = box.y; y < box.y + box.h; ++y)
-        for (int x = box.x; x < box.x + box.w; ++x)
-            if (carriesBrass (image.getPixelAt (x, y)))
-            {
-                left = std::min (left, x);
-                right = std::max (right, x + 1);
-            }
-
-    return right < 0 ? juce::Range<int>() : juce::Range<int> (left, right);
-}
-
-class EditorFace : public EditorFixture
-{
-protected:
-    juce::Image faceAt (float hz)
-    {
-        processor.trackedHz.store (hz);
-        return render (*editor, WithChildren::no);
+        return true;
     }
-};
+
+    bool carriesBrass (juce::Colour pixel) { return carries (pixel, brass); }
+
+    enum class WithChildren
+    {
+        no,
+        yes
+    };
+
+    juce::Image render (GuitarEditor& editor, WithChildren children)
+    {
+        juce::Image image (juce::Image::ARGB, 700, 300, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+
+        if (children == WithChildren::yes)
+            editor.paintEntireComponent (g, true);
+        else
+            editor.paint (g);
+
+        return image;
+    }
+
+    // The horizontal extent of the brass pixels in a box; empty when there are none.
+    juce::Range<int> brassColumns (const juce::Image& image, Box box)
+    {
+        int left = std::numeric_limits<int>::max(), right = -1;
+
+        for (int y = box.y; y < box.y + box.h; ++y)
+            for (int x = box.x; x < box.x + box.w; ++x)
+                if (carriesBrass (image.getPixelAt (x, y)))
+                {
+                    left = std::min (left, x);
+                    right = std::max (right, x + 1);
+                }
+
+        return right < 0 ? juce::Range<int>() : juce::Range<int> (left, right);
+    }
+
+    class EditorFace : public EditorFixture
+    {
+    protected:
+        juce::Image faceAt (float hz)
+        {
+            processor.trackedHz.store (hz);
+            return render (*editor, WithChildren::no);
+        }
+    };
 } // namespace
 
 TEST_F (EditorFace, BackgroundFillsTheWindowAwayFromChildrenAndTexts)

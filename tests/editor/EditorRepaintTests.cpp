@@ -7,21 +7,21 @@
 
 namespace
 {
-// The editor as a host shows it, noting the clip of every paint the
-// framework asks for.
-class PaintRecordingEditor : public GuitarEditor
-{
-public:
-    using GuitarEditor::GuitarEditor;
-
-    void paint (juce::Graphics& g) override
+    // The editor as a host shows it, noting the clip of every paint the
+    // framework asks for.
+    class PaintRecordingEditor : public GuitarEditor
     {
-        clips.push_back (g.getClipBounds());
-        GuitarEditor::paint (g);
-    }
+    public:
+        using GuitarEditor::GuitarEditor;
 
-    std::vector<juce::Rectangle<int>> clips;
-};
+        void paint (juce::Graphics& g) override
+        {
+            clips.push_back (g.getClipBounds());
+            GuitarEditor::paint (g);
+        }
+
+        std::vector<juce::Rectangle<int>> clips;
+    };
 } // namespace
 
 TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)

@@ -17,105 +17,105 @@
 
 namespace
 {
-// A host's plug-in window: a native top-level window holding the hosted editor.
-struct HostWindow : juce::DocumentWindow
-{
-    explicit HostWindow (juce::AudioProcessorEditor& editor)
-        : juce::DocumentWindow ("Brassling Guitar", juce::Colours::black, juce::DocumentWindow::closeButton)
+    // A host's plug-in window: a native top-level window holding the hosted editor.
+    struct HostWindow : juce::DocumentWindow
     {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editor, true);
-        setVisible (true);
+        explicit HostWindow (juce::AudioProcessorEditor& editor)
+            : juce::DocumentWindow ("Brassling Guitar", juce::Colours::black, juce::DocumentWindow::closeButton)
+        {
+            setUsingNativeTitleBar (true);
+            setContentNonOwned (&editor, true);
+            setVisible (true);
+        }
+
+        void closeButtonPressed() override {}
+    };
+
+    std::string describe (const std::vector<DisplayProbe::WindowInfo>& windows)
+    {
+        std::string text;
+
+        for (const auto& w : windows)
+            text += std::to_string (w.width) + "x" + std::to_string (w.height) + (w.viewable ? " shown; " : " hidden; ");
+
+        return windows.empty() ? "no windows" : text;
     }
 
-    void closeButtonPressed() override {}
-};
-
-std::string describe (const std::vector<DisplayProbe::WindowInfo>& windows)
-{
-    std::string text;
-
-    for (const auto& w : windows)
-        text += std::to_string (w.width) + "x" + std::to_string (w.height) + (w.viewable ? " shown; " : " hidden; ");
-
-    return windows.empty() ? "no windows" : text;
-}
-
-class HostedEditor : public ::testing::Test
-{
-protected:
-    void SetUp() override
+    class HostedEditor : public ::testing::Test
     {
-        if (std::getenv ("DISPLAY") == nullptr || ! server.isOpen())
-            GTEST_SKIP() << "needs a display: run under xvfb-run";
+    protected:
+        void SetUp() override
+        {
+            if (std::getenv ("DISPLAY") == nullptr || ! server.isOpen())
+                GTEST_SKIP() << "needs a display: run under xvfb-run";
 
-        juce::String error;
-        plugin = brassling::hosting::loadPlugin (test_support::builtModule(), 48000.0, 512, error).instance;
-        ASSERT_NE (plugin, nullptr) << error;
-        plugin->prepareToPlay (48000.0, 512);
-    }
+            juce::String error;
+            plugin = brassling::hosting::loadPlugin (test_support::builtModule(), 48000.0, 512, error).instance;
+            ASSERT_NE (plugin, nullptr) << error;
+            plugin->prepareToPlay (48000.0, 512);
+        }
 
-    void TearDown() override
-    {
-        closeEditor();
+        void TearDown() override
+        {
+            closeEditor();
 
-        if (plugin != nullptr)
-            plugin->releaseResources();
-    }
+            if (plugin != nullptr)
+                plugin->releaseResources();
+        }
 
-    void openEditor()
-    {
-        ASSERT_TRUE (plugin->hasEditor());
-        editor.reset (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        window = std::make_unique<HostWindow> (*editor);
-    }
+        void openEditor()
+        {
+            ASSERT_TRUE (plugin->hasEditor());
+            editor.reset (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            window = std::make_unique<HostWindow> (*editor);
+        }
 
-    void closeEditor()
-    {
-        window.reset();
-        editor.reset();
-        pumpMessages (50);
-    }
+        void closeEditor()
+        {
+            window.reset();
+            editor.reset();
+            pumpMessages (50);
+        }
 
-    DisplayProbe::WindowId hostWindowId() const { return (DisplayProbe::WindowId) window->getPeer()->getNativeHandle(); }
+        DisplayProbe::WindowId hostWindowId() const { return (DisplayProbe::WindowId) window->getPeer()->getNativeHandle(); }
 
-    // Waits until the plug-in's window is on screen and returns what the
-    // server says of it.
-    DisplayProbe::WindowInfo waitForPluginWindow()
-    {
-        DisplayProbe::WindowInfo info {};
+        // Waits until the plug-in's window is on screen and returns what the
+        // server says of it.
+        DisplayProbe::WindowInfo waitForPluginWindow()
+        {
+            DisplayProbe::WindowInfo info {};
 
-        const auto shown = pumpMessagesUntil (
-            [&] {
-                const auto inner = server.embeddedWindows (hostWindowId());
+            const auto shown = pumpMessagesUntil (
+                [&] {
+                    const auto inner = server.embeddedWindows (hostWindowId());
 
-                if (inner.size() != 1 || ! inner.front().viewable)
-                    return false;
+                    if (inner.size() != 1 || ! inner.front().viewable)
+                        return false;
 
-                info = inner.front();
-                return true;
-            },
-            5000);
+                    info = inner.front();
+                    return true;
+                },
+                5000);
 
-        EXPECT_TRUE (shown) << "the plug-in's window never appeared inside the host's: "
-                            << describe (server.embeddedWindows (hostWindowId()));
-        return info;
-    }
+            EXPECT_TRUE (shown) << "the plug-in's window never appeared inside the host's: "
+                                << describe (server.embeddedWindows (hostWindowId()));
+            return info;
+        }
 
-    std::vector<float> hostValues() const
-    {
-        std::vector<float> values;
-        for (auto* p : plugin->getParameters())
-            values.push_back (p->getValue());
-        return values;
-    }
+        std::vector<float> hostValues() const
+        {
+            std::vector<float> values;
+            for (auto* p : plugin->getParameters())
+                values.push_back (p->getValue());
+            return values;
+        }
 
-    DisplayProbe server;
-    std::unique_ptr<juce::AudioPluginInstance> plugin;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
-    std::unique_ptr<HostWindow> window;
-};
+        DisplayProbe server;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+        std::unique_ptr<HostWindow> window;
+    };
 } // namespace
 
 TEST_F (HostedEditor, OpensAt700By300AndRefusesToBeResized)

@@ -54,7 +54,8 @@ TEST (BlockRenderer, MixZeroGivesTheDryInputExactlyInEveryLayout)
         const Signal second = layout.inputs == 1 ? Signal ([] (long) { return std::numeric_limits<float>::quiet_NaN(); })
                                                  : sine (523.0, 0.7, rate);
         bool sounded = false;
-        const auto output = engine.run (24000, 480, guitar, [&] (const juce::AudioBuffer<float>&, long) { sounded = sounded || engine.trackedHz() > 0.0f; }, second);
+        const auto output = engine.run (
+            24000, 480, guitar, [&] (const juce::AudioBuffer<float>&, long) { sounded = sounded || engine.trackedHz() > 0.0f; }, second);
         ASSERT_TRUE (sounded) << "the brass must have been playing underneath";
 
         for (int n = 0; n < output.getNumSamples(); ++n)
@@ -449,8 +450,10 @@ TEST (BlockRenderer, OnlyTheFirstChannelIsAnalysed)
     const auto loud = sine (900.0, 0.9, rate);
 
     std::vector<float> quietTracked, loudTracked;
-    const auto quietOut = quietRight.run (24000, 256, guitar, [&] (const juce::AudioBuffer<float>&, long) { quietTracked.push_back (quietRight.trackedHz()); }, silence());
-    const auto loudOut = loudRight.run (24000, 256, guitar, [&] (const juce::AudioBuffer<float>&, long) { loudTracked.push_back (loudRight.trackedHz()); }, loud);
+    const auto quietOut = quietRight.run (
+        24000, 256, guitar, [&] (const juce::AudioBuffer<float>&, long) { quietTracked.push_back (quietRight.trackedHz()); }, silence());
+    const auto loudOut = loudRight.run (
+        24000, 256, guitar, [&] (const juce::AudioBuffer<float>&, long) { loudTracked.push_back (loudRight.trackedHz()); }, loud);
 
     EXPECT_EQ (quietTracked, loudTracked);
     EXPECT_NEAR (quietTracked.back(), 165.0f, 0.5f);

@@ -114,7 +114,11 @@ namespace engine_test
         void set (const char* id, float plainValue) { setParameter (processor, id, plainValue); }
 
         // Prepares again, as a host does after changing settings.
-        void prepare() { processor.prepareToPlay (sampleRate, 512); samplesSoFar = 0; }
+        void prepare()
+        {
+            processor.prepareToPlay (sampleRate, 512);
+            samplesSoFar = 0;
+        }
 
         float trackedHz() const { return processor.trackedHz.load(); }
 

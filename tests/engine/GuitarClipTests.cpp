@@ -64,9 +64,10 @@ TEST (GuitarClip, TrackedPitchFollowsANylonGuitarScale)
     HostedEngine engine (wav.sampleRate, 1, 1);
     const int blockSize = 64;
     std::vector<float> trackedAtBlockEnd;
-    engine.run (static_cast<long> (wav.firstChannel.size()), blockSize,
-                [&] (long n) { return wav.firstChannel[static_cast<size_t> (n)]; },
-                [&] (const juce::AudioBuffer<float>&, long) { trackedAtBlockEnd.push_back (engine.trackedHz()); });
+    engine.run (
+        static_cast<long> (wav.firstChannel.size()), blockSize,
+        [&] (long n) { return wav.firstChannel[static_cast<size_t> (n)]; },
+        [&] (const juce::AudioBuffer<float>&, long) { trackedAtBlockEnd.push_back (engine.trackedHz()); });
 
     auto blockEndingAt = [&] (double seconds) { return static_cast<size_t> (seconds * wav.sampleRate) / blockSize; };
 

@@ -44,7 +44,8 @@ struct AppWindow::Connection
         unsigned char* data = nullptr;
 
         if (XGetWindowProperty (display, window, atom (name), 0, 1024, False, type,
-                                &actualType, &format, &count, &remaining, &data) != Success)
+                                &actualType, &format, &count, &remaining, &data)
+            != Success)
             return {};
 
         std::string bytes;

@@ -15,86 +15,86 @@ namespace ParameterIds = brassling::ParameterIds;
 
 namespace
 {
-namespace fs = std::filesystem;
+    namespace fs = std::filesystem;
 
-const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
+    const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
 
-const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
-const std::string rdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
-const std::string rdfs = "http://www.w3.org/2000/01/rdf-schema#";
-const std::string doap = "http://usefulinc.com/ns/doap#";
-const std::string foaf = "http://xmlns.com/foaf/0.1/";
-const std::string atom = "http://lv2plug.in/ns/ext/atom#";
-const std::string patch = "http://lv2plug.in/ns/ext/patch#";
-const std::string pg = "http://lv2plug.in/ns/ext/port-groups#";
-const std::string ui = "http://lv2plug.in/ns/extensions/ui#";
-const std::string midi = "http://lv2plug.in/ns/ext/midi#";
-const std::string timeNs = "http://lv2plug.in/ns/ext/time#";
+    const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
+    const std::string rdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+    const std::string rdfs = "http://www.w3.org/2000/01/rdf-schema#";
+    const std::string doap = "http://usefulinc.com/ns/doap#";
+    const std::string foaf = "http://xmlns.com/foaf/0.1/";
+    const std::string atom = "http://lv2plug.in/ns/ext/atom#";
+    const std::string patch = "http://lv2plug.in/ns/ext/patch#";
+    const std::string pg = "http://lv2plug.in/ns/ext/port-groups#";
+    const std::string ui = "http://lv2plug.in/ns/extensions/ui#";
+    const std::string midi = "http://lv2plug.in/ns/ext/midi#";
+    const std::string timeNs = "http://lv2plug.in/ns/ext/time#";
 
-const auto plugin = Lv2Node::iri (pluginUri);
+    const auto plugin = Lv2Node::iri (pluginUri);
 
-// A file the data names, as a path.
-fs::path fileInBundle (const Lv2Node& file)
-{
-    return fs::path (Lv2Data::pathOf (file));
-}
-
-std::set<std::string> texts (const std::vector<Lv2Node>& nodes)
-{
-    std::set<std::string> result;
-
-    for (const auto& node : nodes)
-        result.insert (node.text);
-
-    return result;
-}
-
-class Lv2Bundle : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
+    // A file the data names, as a path.
+    fs::path fileInBundle (const Lv2Node& file)
     {
-        try
-        {
-            manifest = Lv2Data::load (BRASSLING_LV2_BUNDLE);
-            dsp = Lv2Data::load (BRASSLING_LV2_BUNDLE, pluginUri);
-        }
-        catch (const std::exception& error)
-        {
-            loadError = error.what();
-        }
+        return fs::path (Lv2Data::pathOf (file));
     }
 
-    void SetUp() override
+    std::set<std::string> texts (const std::vector<Lv2Node>& nodes)
     {
-        ASSERT_TRUE (loadError.empty()) << "the bundle's data files do not read: " << loadError;
+        std::set<std::string> result;
+
+        for (const auto& node : nodes)
+            result.insert (node.text);
+
+        return result;
     }
 
-    // The one object of a property that must be stated exactly once.
-    static Lv2Node only (const Lv2Data& graph, const Lv2Node& subject, const std::string& predicate)
+    class Lv2Bundle : public ::testing::Test
     {
-        const auto found = graph.objects (subject, predicate);
-
-        if (found.size() != 1)
+    protected:
+        static void SetUpTestSuite()
         {
-            ADD_FAILURE() << subject.text << " has " << found.size() << " values for " << predicate;
-            return {};
+            try
+            {
+                manifest = Lv2Data::load (BRASSLING_LV2_BUNDLE);
+                dsp = Lv2Data::load (BRASSLING_LV2_BUNDLE, pluginUri);
+            }
+            catch (const std::exception& error)
+            {
+                loadError = error.what();
+            }
         }
 
-        return found.front();
-    }
+        void SetUp() override
+        {
+            ASSERT_TRUE (loadError.empty()) << "the bundle's data files do not read: " << loadError;
+        }
 
-    static double number (const Lv2Data& graph, const Lv2Node& subject, const std::string& predicate)
-    {
-        const auto node = only (graph, subject, predicate);
-        EXPECT_EQ (node.kind, Lv2Node::Kind::number) << predicate << " of " << subject.text;
-        return node.kind == Lv2Node::Kind::number ? std::stod (node.text) : 0.0;
-    }
+        // The one object of a property that must be stated exactly once.
+        static Lv2Node only (const Lv2Data& graph, const Lv2Node& subject, const std::string& predicate)
+        {
+            const auto found = graph.objects (subject, predicate);
 
-    inline static std::string loadError;
-    inline static Lv2Data manifest;
-    inline static Lv2Data dsp;
-};
+            if (found.size() != 1)
+            {
+                ADD_FAILURE() << subject.text << " has " << found.size() << " values for " << predicate;
+                return {};
+            }
+
+            return found.front();
+        }
+
+        static double number (const Lv2Data& graph, const Lv2Node& subject, const std::string& predicate)
+        {
+            const auto node = only (graph, subject, predicate);
+            EXPECT_EQ (node.kind, Lv2Node::Kind::number) << predicate << " of " << subject.text;
+            return node.kind == Lv2Node::Kind::number ? std::stod (node.text) : 0.0;
+        }
+
+        inline static std::string loadError;
+        inline static Lv2Data manifest;
+        inline static Lv2Data dsp;
+    };
 } // namespace
 
 TEST_F (Lv2Bundle, ManifestDeclaresThePluginItsBinaryAndItsWindow)

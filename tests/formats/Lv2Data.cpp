@@ -69,7 +69,7 @@ namespace
         std::vector<Lv2Node> result;
 
         LILV_FOREACH (nodes, i, found)
-            result.push_back (nodeFrom (lilv_nodes_get (found, i)));
+        result.push_back (nodeFrom (lilv_nodes_get (found, i)));
 
         lilv_nodes_free (found);
         return result;

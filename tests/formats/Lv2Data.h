@@ -13,7 +13,13 @@ struct LilvWorldImpl;
 // framework's module tree carries a copy of lilv's headers of its own).
 struct Lv2Node
 {
-    enum class Kind { iri, literal, number, blank };
+    enum class Kind
+    {
+        iri,
+        literal,
+        number,
+        blank
+    };
 
     Kind kind = Kind::iri;
     std::string text; // the IRI (made absolute), the literal's text, the number as written, the blank label

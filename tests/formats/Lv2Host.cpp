@@ -12,19 +12,19 @@
 
 namespace
 {
-// The port numbers the bundle's dsp.ttl declares (checked by the bundle tests).
-enum Port : uint32_t
-{
-    audioIn1 = 0,
-    audioOut1 = 2,
-    controlInPort = 4,
-    controlOutPort = 5,
-    latencyPortIndex = 6,
-    freeWheelingPortIndex = 7,
-    enabledPortIndex = 8,
-};
+    // The port numbers the bundle's dsp.ttl declares (checked by the bundle tests).
+    enum Port : uint32_t
+    {
+        audioIn1 = 0,
+        audioOut1 = 2,
+        controlInPort = 4,
+        controlOutPort = 5,
+        latencyPortIndex = 6,
+        freeWheelingPortIndex = 7,
+        enabledPortIndex = 8,
+    };
 
-constexpr size_t controlBufferBytes = 16384; // above the ports' declared minimum size
+    constexpr size_t controlBufferBytes = 16384; // above the ports' declared minimum size
 } // namespace
 
 struct Lv2Host::Library
@@ -71,8 +71,7 @@ Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri, d
     }
 
     lib.mapFeatureData.handle = this;
-    lib.mapFeatureData.map = [] (LV2_URID_Map_Handle handle, const char* uriToMap)
-    {
+    lib.mapFeatureData.map = [] (LV2_URID_Map_Handle handle, const char* uriToMap) {
         return static_cast<Lv2Host*> (handle)->map (uriToMap);
     };
 

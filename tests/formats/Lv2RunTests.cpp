@@ -10,73 +10,73 @@
 
 namespace
 {
-const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
+    const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
 
-constexpr double sampleRate = 48000.0;
-constexpr uint32_t blockSize = 512;
-constexpr int seconds = 1;
+    constexpr double sampleRate = 48000.0;
+    constexpr uint32_t blockSize = 512;
+    constexpr int seconds = 1;
 
-// A held G3 on the first channel, a quieter copy on the second.
-struct GuitarSignal
-{
-    std::array<std::vector<float>, Lv2Host::numChannels> channels;
-
-    GuitarSignal()
+    // A held G3 on the first channel, a quieter copy on the second.
+    struct GuitarSignal
     {
-        const auto length = (size_t) (sampleRate * seconds);
+        std::array<std::vector<float>, Lv2Host::numChannels> channels;
 
-        for (auto& channel : channels)
-            channel.resize (length);
-
-        for (size_t i = 0; i < length; ++i)
+        GuitarSignal()
         {
-            const auto phase = 2.0 * M_PI * 196.0 * (double) i / sampleRate;
-            channels[0][i] = (float) (0.3 * std::sin (phase) + 0.1 * std::sin (2.0 * phase));
-            channels[1][i] = 0.5f * channels[0][i];
+            const auto length = (size_t) (sampleRate * seconds);
+
+            for (auto& channel : channels)
+                channel.resize (length);
+
+            for (size_t i = 0; i < length; ++i)
+            {
+                const auto phase = 2.0 * M_PI * 196.0 * (double) i / sampleRate;
+                channels[0][i] = (float) (0.3 * std::sin (phase) + 0.1 * std::sin (2.0 * phase));
+                channels[1][i] = 0.5f * channels[0][i];
+            }
         }
-    }
 
-    size_t size() const { return channels[0].size(); }
-};
+        size_t size() const { return channels[0].size(); }
+    };
 
-class Lv2Run : public ::testing::Test
-{
-protected:
-    void SetUp() override
+    class Lv2Run : public ::testing::Test
     {
-        ASSERT_TRUE (host.error().empty()) << host.error();
-        for (auto& channel : output)
-            channel.resize (input.size());
-    }
-
-    void runWholeSignal()
-    {
-        for (size_t start = 0; start < input.size(); start += blockSize)
+    protected:
+        void SetUp() override
         {
-            const auto count = (uint32_t) std::min<size_t> (blockSize, input.size() - start);
-            const float* in[] = { input.channels[0].data() + start, input.channels[1].data() + start };
-            float* out[] = { output[0].data() + start, output[1].data() + start };
-            host.run (in, out, count);
+            ASSERT_TRUE (host.error().empty()) << host.error();
+            for (auto& channel : output)
+                channel.resize (input.size());
         }
-    }
 
-    // The largest difference between output and input over the second half,
-    // after every ramp and the note's attack have settled.
-    float largestDifferenceInSecondHalf() const
-    {
-        float largest = 0.0f;
+        void runWholeSignal()
+        {
+            for (size_t start = 0; start < input.size(); start += blockSize)
+            {
+                const auto count = (uint32_t) std::min<size_t> (blockSize, input.size() - start);
+                const float* in[] = { input.channels[0].data() + start, input.channels[1].data() + start };
+                float* out[] = { output[0].data() + start, output[1].data() + start };
+                host.run (in, out, count);
+            }
+        }
 
-        for (size_t channel = 0; channel < output.size(); ++channel)
-            for (size_t i = input.size() / 2; i < input.size(); ++i)
-                largest = std::max (largest, std::abs (output[channel][i] - input.channels[channel][i]));
+        // The largest difference between output and input over the second half,
+        // after every ramp and the note's attack have settled.
+        float largestDifferenceInSecondHalf() const
+        {
+            float largest = 0.0f;
 
-        return largest;
-    }
+            for (size_t channel = 0; channel < output.size(); ++channel)
+                for (size_t i = input.size() / 2; i < input.size(); ++i)
+                    largest = std::max (largest, std::abs (output[channel][i] - input.channels[channel][i]));
 
-    Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
-    GuitarSignal input;
-    std::array<std::vector<float>, Lv2Host::numChannels> output;
-};
+            return largest;
+        }
+
+        Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
+        GuitarSignal input;
+        std::array<std::vector<float>, Lv2Host::numChannels> output;
+    };
 } // namespace
 
 TEST_F (Lv2Run, TurnsAHeldNoteIntoBrass)

@@ -19,72 +19,72 @@ namespace ParameterIds = brassling::ParameterIds;
 
 namespace
 {
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
+    namespace fs = std::filesystem;
+    using namespace std::chrono_literals;
 
-// Generous, for a loaded two-core machine running the suite in parallel.
-constexpr auto startupTimeout = 30s;
-constexpr auto quitTimeout = 15s;
+    // Generous, for a loaded two-core machine running the suite in parallel.
+    constexpr auto startupTimeout = 30s;
+    constexpr auto quitTimeout = 15s;
 
-class StandaloneApp : public ::testing::Test
-{
-protected:
-    void SetUp() override
+    class StandaloneApp : public ::testing::Test
     {
-        if (std::getenv ("DISPLAY") == nullptr || ! window.isDisplayOpen())
-            GTEST_SKIP() << "needs a display: run under xvfb-run";
+    protected:
+        void SetUp() override
+        {
+            if (std::getenv ("DISPLAY") == nullptr || ! window.isDisplayOpen())
+                GTEST_SKIP() << "needs a display: run under xvfb-run";
 
-        auto pattern = (fs::temp_directory_path() / "brassling-standalone-XXXXXX").string();
-        ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
-        home = pattern;
-        app = std::make_unique<AppProcess> (BRASSLING_STANDALONE_PATH, home.string());
-    }
+            auto pattern = (fs::temp_directory_path() / "brassling-standalone-XXXXXX").string();
+            ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
+            home = pattern;
+            app = std::make_unique<AppProcess> (BRASSLING_STANDALONE_PATH, home.string());
+        }
 
-    void TearDown() override
-    {
-        app.reset();
+        void TearDown() override
+        {
+            app.reset();
 
-        std::error_code ignored;
+            std::error_code ignored;
 
-        if (! home.empty())
-            fs::remove_all (home, ignored);
-    }
+            if (! home.empty())
+                fs::remove_all (home, ignored);
+        }
 
-    // Where the app keeps its audio setup and the plug-in's state.
-    juce::File settingsFile() const
-    {
-        return juce::File (home.string()).getChildFile (".config/Brassling Guitar.settings");
-    }
+        // Where the app keeps its audio setup and the plug-in's state.
+        juce::File settingsFile() const
+        {
+            return juce::File (home.string()).getChildFile (".config/Brassling Guitar.settings");
+        }
 
-    void startAndWaitForTheWindow()
-    {
-        ASSERT_TRUE (app->start());
-        ASSERT_TRUE (window.waitForWindowOf (app->pid(), startupTimeout)) << "no window appeared";
-        EXPECT_EQ (window.title(), "Brassling Guitar");
+        void startAndWaitForTheWindow()
+        {
+            ASSERT_TRUE (app->start());
+            ASSERT_TRUE (window.waitForWindowOf (app->pid(), startupTimeout)) << "no window appeared";
+            EXPECT_EQ (window.title(), "Brassling Guitar");
 
-        // A moment later it is still up: the audio side, which finds no
-        // device to open here, has not taken it down.
-        std::this_thread::sleep_for (1s);
-        ASSERT_TRUE (app->isRunning()) << "the app ended by itself";
-    }
+            // A moment later it is still up: the audio side, which finds no
+            // device to open here, has not taken it down.
+            std::this_thread::sleep_for (1s);
+            ASSERT_TRUE (app->isRunning()) << "the app ended by itself";
+        }
 
-    void expectCleanExit()
-    {
-        const auto ending = app->waitForExit (quitTimeout);
-        ASSERT_TRUE (ending.has_value()) << "the app did not quit";
-        EXPECT_TRUE (ending->exited) << "ended by signal " << ending->signalNumber;
-        EXPECT_EQ (ending->exitCode, 0);
-    }
+        void expectCleanExit()
+        {
+            const auto ending = app->waitForExit (quitTimeout);
+            ASSERT_TRUE (ending.has_value()) << "the app did not quit";
+            EXPECT_TRUE (ending->exited) << "ended by signal " << ending->signalNumber;
+            EXPECT_EQ (ending->exitCode, 0);
+        }
 
-    static juce::RangedAudioParameter& parameter (BrasslingGuitar& processor, const char* id)
-    {
-        return *processor.parameters.getParameter (id);
-    }
+        static juce::RangedAudioParameter& parameter (BrasslingGuitar& processor, const char* id)
+        {
+            return *processor.parameters.getParameter (id);
+        }
 
-    AppWindow window;
-    fs::path home;
-    std::unique_ptr<AppProcess> app;
-};
+        AppWindow window;
+        fs::path home;
+        std::unique_ptr<AppProcess> app;
+    };
 } // namespace
 
 TEST_F (StandaloneApp, ClosingTheWindowQuitsCleanlyAndStoresTheSettingsInItsHome)

@@ -48,7 +48,7 @@ namespace brassling::fuzz
             bool sameParametersAs (const Snapshot& other) const
             {
                 return std::memcmp (raw, other.raw, sizeof (raw)) == 0
-                    && std::memcmp (normalised, other.normalised, sizeof (normalised)) == 0;
+                       && std::memcmp (normalised, other.normalised, sizeof (normalised)) == 0;
             }
         };
 
@@ -83,7 +83,7 @@ namespace brassling::fuzz
         std::uint32_t littleEndian32 (const std::uint8_t* bytes)
         {
             return std::uint32_t (bytes[0]) | (std::uint32_t (bytes[1]) << 8)
-                 | (std::uint32_t (bytes[2]) << 16) | (std::uint32_t (bytes[3]) << 24);
+                   | (std::uint32_t (bytes[2]) << 16) | (std::uint32_t (bytes[3]) << 24);
         }
 
         // Nesting the plug-in refuses to read, counting the root as level 1.
@@ -97,8 +97,10 @@ namespace brassling::fuzz
             for (std::size_t i = 0; i < size && bytes[i] != 0;)
             {
                 const auto lead = bytes[i];
-                const int following = lead < 0x80 ? 0 : (lead & 0xe0) == 0xc0 ? 1 : (lead & 0xf0) == 0xe0 ? 2
-                                    : (lead & 0xf8) == 0xf0 ? 3 : -1;
+                const int following = lead < 0x80 ? 0 : (lead & 0xe0) == 0xc0 ? 1
+                                                    : (lead & 0xf0) == 0xe0   ? 2
+                                                    : (lead & 0xf8) == 0xf0   ? 3
+                                                                              : -1;
 
                 if (following < 0 || i + static_cast<std::size_t> (following) >= size)
                     return false;
@@ -381,7 +383,9 @@ namespace brassling::fuzz
                 report.fail ("round trip: a new instance restored from the saved state has other parameters: ",
                              valuesText (inFresh), " against ", valuesText (after), " from \"",
                              juce::String::fromUTF8 (static_cast<const char*> (after.bytes.getData()) + 8,
-                                                     static_cast<int> (after.bytes.getSize()) - 9).toStdString(), "\"");
+                                                     static_cast<int> (after.bytes.getSize()) - 9)
+                                 .toStdString(),
+                             "\"");
 
             if (inFresh.bytes != after.bytes)
             {

@@ -176,10 +176,10 @@ namespace
     juce::String stateText (const juce::String& extra, const juce::String& prolog = {})
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " + prolog + "<BrasslingGuitar>"
-             "<PARAM id=\"input\" value=\"1.0\"/><PARAM id=\"gate\" value=\"-30.0\"/>"
-             "<PARAM id=\"brightness\" value=\"0.25\"/><PARAM id=\"mix\" value=\"40.0\"/>"
-             "<PARAM id=\"level\" value=\"-20.0\"/><PARAM id=\"ensemble\" value=\"1.0\"/>"
-             + extra + "</BrasslingGuitar>";
+                                                                        "<PARAM id=\"input\" value=\"1.0\"/><PARAM id=\"gate\" value=\"-30.0\"/>"
+                                                                        "<PARAM id=\"brightness\" value=\"0.25\"/><PARAM id=\"mix\" value=\"40.0\"/>"
+                                                                        "<PARAM id=\"level\" value=\"-20.0\"/><PARAM id=\"ensemble\" value=\"1.0\"/>"
+               + extra + "</BrasslingGuitar>";
     }
 
     juce::String nested (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }

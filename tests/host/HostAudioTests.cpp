@@ -70,8 +70,7 @@ TEST_F (HostAudioTest, ASustainedToneComesOutFiniteAndSounding)
     float lastSecondPeak = 0.0f;
     const int blocks = (int) (2.0 * sampleRate) / blockSize;
 
-    play (blocks, [&] (int block, const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& out)
-    {
+    play (blocks, [&] (int block, const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& out) {
         ASSERT_TRUE (allFinite (out)) << "block " << block;
 
         if (block >= blocks / 2)
@@ -88,8 +87,7 @@ TEST_F (HostAudioTest, AtMixZeroTheOutputIsTheInputFromTheFirstSample)
     parameter (ParameterIds::mix).setValue (0.0f);
     prepare (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo());
 
-    play (40, [] (int block, const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out)
-    {
+    play (40, [] (int block, const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out) {
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < blockSize; ++i)
                 ASSERT_EQ (out.getSample (channel, i), in.getSample (channel, i))
@@ -102,8 +100,7 @@ TEST_F (HostAudioTest, BypassedMonoToStereoPassesTheGuitarLeftAndSilenceRight)
     plugin().getBypassParameter()->setValue (1.0f);
     prepare (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo());
 
-    play (8, [] (int block, const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out)
-    {
+    play (8, [] (int block, const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out) {
         for (int i = 0; i < blockSize; ++i)
         {
             ASSERT_EQ (out.getSample (0, i), in.getSample (0, i)) << "block " << block << " sample " << i;

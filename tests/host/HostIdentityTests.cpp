@@ -7,9 +7,9 @@
 #include "processor/ParameterIds.h"
 
 #if JUCE_WINDOWS
- #include <windows.h>
+#include <windows.h>
 #else
- #include <dlfcn.h>
+#include <dlfcn.h>
 #endif
 
 namespace ParameterIds = brassling::ParameterIds;
@@ -24,9 +24,9 @@ namespace
     {
         using EntryFunction = bool (PLUGIN_API*) (void*);
         using ExitFunction = bool (PLUGIN_API*)();
-        using FactoryFunction = IPluginFactory* (PLUGIN_API*)();
+        using FactoryFunction = IPluginFactory*(PLUGIN_API*) ();
 
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         // Windows: the DLL inside the bundle, entered with InitDll and left
         // with ExitDll, which take no arguments.
         using WindowsEntryFunction = bool (PLUGIN_API*)();
@@ -63,7 +63,7 @@ namespace
         {
             return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (handle), name));
         }
-       #else
+#else
         explicit ModuleFactory (const juce::File& bundle)
         {
             const auto library = bundle.getChildFile ("Contents/x86_64-linux")
@@ -92,7 +92,7 @@ namespace
             if (handle != nullptr)
                 dlclose (handle);
         }
-       #endif
+#endif
 
         void* handle = nullptr;
         bool entered = false;
@@ -108,11 +108,11 @@ namespace
 TEST (HostIdentity, TheFactoryNamesTheVendorAndRegistersAnEffectAndItsController)
 {
     ModuleFactory module (test_support::builtModule());
-   #if JUCE_WINDOWS
+#if JUCE_WINDOWS
     ASSERT_NE (module.handle, nullptr) << "LoadLibrary failed, error " << GetLastError();
-   #else
+#else
     ASSERT_NE (module.handle, nullptr) << dlerror();
-   #endif
+#endif
     ASSERT_TRUE (module.entered);
     ASSERT_NE (module.factory, nullptr);
 
@@ -169,7 +169,7 @@ TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)
     struct Expected
     {
         const char* id;
-        juce::uint32 vst3Id;  // what a host stores for automation; must never change
+        juce::uint32 vst3Id; // what a host stores for automation; must never change
         const char* name;
         const char* defaultText;
         float normalisedDefault;

@@ -57,8 +57,13 @@ namespace
     };
 
     const Setting settings[] = {
-        { ParameterIds::input, 0.3713f }, { ParameterIds::gate, 0.8841f }, { ParameterIds::brightness, 0.1234f },
-        { ParameterIds::mix, 0.4567f }, { ParameterIds::level, 0.0389f }, { ParameterIds::ensemble, 1.0f }, { "byps", 1.0f },
+        { ParameterIds::input, 0.3713f },
+        { ParameterIds::gate, 0.8841f },
+        { ParameterIds::brightness, 0.1234f },
+        { ParameterIds::mix, 0.4567f },
+        { ParameterIds::level, 0.0389f },
+        { ParameterIds::ensemble, 1.0f },
+        { "byps", 1.0f },
     };
 }
 

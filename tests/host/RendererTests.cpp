@@ -17,7 +17,7 @@ namespace
     struct RunResult
     {
         int exitCode = -1;
-        juce::String output;  // stdout and stderr together
+        juce::String output; // stdout and stderr together
     };
 
     RunResult runRenderer (const juce::StringArray& arguments)
@@ -106,7 +106,7 @@ protected:
         writeTone (file ("existing.wav"), 1, 48000.0, 0.1, 16);
         ASSERT_TRUE (file ("notes.txt").replaceWithText ("not audio\n"));
         ASSERT_TRUE (file ("sub").createDirectory());
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         // Symbolic links need a privilege on Windows; a hard link is the
         // link anyone can make there.
         std::error_code linkError;
@@ -114,9 +114,9 @@ protected:
                                            std::filesystem::u8path (file ("link.wav").getFullPathName().toRawUTF8()),
                                            linkError);
         ASSERT_FALSE (linkError) << linkError.message();
-       #else
+#else
         ASSERT_EQ (symlink (file ("guitar.wav").getFullPathName().toRawUTF8(), file ("link.wav").getFullPathName().toRawUTF8()), 0);
-       #endif
+#endif
     }
 
     void TearDown() override { folder.deleteRecursively(); }

@@ -29,7 +29,7 @@ namespace
     juce::String stateText (const juce::String& extra, const juce::String& closingTag = "</BrasslingGuitar>")
     {
         return declaration + " <BrasslingGuitar><PARAM id=\"input\" value=\"1.0\"/><PARAM id=\"level\" value=\"-20.0\"/>"
-             + extra + closingTag;
+               + extra + closingTag;
     }
 
     float levelAfterRestoring (const juce::String& text)
@@ -49,7 +49,8 @@ namespace
         juce::MemoryBlock saved;
         processor.getStateInformation (saved);
         return juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8,
-                                       static_cast<int> (saved.getSize()) - 9).toStdString();
+                                       static_cast<int> (saved.getSize()) - 9)
+            .toStdString();
     }
 
     juce::ValueTree treeReadFrom (const juce::String& text)
@@ -83,8 +84,7 @@ TEST (StateReader, BuildsTheFrameworksTreeForWellFormedText)
         ASSERT_NE (framework, nullptr);
 
         // The framework's tree builder drops text elements itself, flagging each.
-        std::function<void (juce::XmlElement&)> dropText = [&] (juce::XmlElement& element)
-        {
+        std::function<void (juce::XmlElement&)> dropText = [&] (juce::XmlElement& element) {
             element.deleteAllTextElements();
             for (auto* child : element.getChildIterator())
                 dropText (*child);
@@ -93,7 +93,8 @@ TEST (StateReader, BuildsTheFrameworksTreeForWellFormedText)
 
         const auto expected = juce::ValueTree::fromXml (*framework);
         const auto actual = treeReadFrom (text);
-        EXPECT_TRUE (actual.isEquivalentTo (expected)) << actual.toXmlString() << "against\n" << expected.toXmlString();
+        EXPECT_TRUE (actual.isEquivalentTo (expected)) << actual.toXmlString() << "against\n"
+                                                       << expected.toXmlString();
     }
 }
 

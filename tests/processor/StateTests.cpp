@@ -62,7 +62,7 @@ namespace
     juce::String allParams (const juce::String& inputValue = "1.0")
     {
         return param (ParameterIds::input, inputValue) + param (ParameterIds::gate, "-30.0") + param (ParameterIds::brightness, "0.25")
-             + param (ParameterIds::mix, "40.0") + param (ParameterIds::level, "-20.0") + param (ParameterIds::ensemble, "1.0");
+               + param (ParameterIds::mix, "40.0") + param (ParameterIds::level, "-20.0") + param (ParameterIds::ensemble, "1.0");
     }
 
     struct Values
@@ -246,7 +246,7 @@ TEST (SavedState, ReadableDataIsAppliedAsTheFailureTableSays)
 TEST (SavedState, AMissingParameterGoesToItsDefaultAndIsSavedAgain)
 {
     const auto withoutLevel = param (ParameterIds::input, "1.0") + param (ParameterIds::gate, "-30.0") + param (ParameterIds::brightness, "0.25")
-                            + param (ParameterIds::mix, "40.0") + param (ParameterIds::ensemble, "1.0");
+                              + param (ParameterIds::mix, "40.0") + param (ParameterIds::ensemble, "1.0");
 
     BrasslingGuitar processor;
     setNonDefaults (processor);

@@ -12,20 +12,20 @@
 // forget them, before the framework connects.
 namespace
 {
-const bool windowManagerAtomsDefined = [] {
-    if (std::getenv ("DISPLAY") == nullptr)
-        return false;
+    const bool windowManagerAtomsDefined = [] {
+        if (std::getenv ("DISPLAY") == nullptr)
+            return false;
 
-    auto* display = XOpenDisplay (nullptr);
+        auto* display = XOpenDisplay (nullptr);
 
-    if (display == nullptr)
-        return false;
+        if (display == nullptr)
+            return false;
 
-    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                              "WM_CHANGE_STATE", "WM_STATE" })
-        XInternAtom (display, name, False);
+        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                  "WM_CHANGE_STATE", "WM_STATE" })
+            XInternAtom (display, name, False);
 
-    XSync (display, False);
-    return true;
-}();
+        XSync (display, False);
+        return true;
+    }();
 } // namespace

@@ -6,9 +6,9 @@
 
 namespace juce
 {
-// The framework's own step of its message loop on this platform. The plug-in
-// is built without modal loops, so the tests drive the loop with this.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+    // The framework's own step of its message loop on this platform. The plug-in
+    // is built without modal loops, so the tests drive the loop with this.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
 // Runs the message loop for a while, as a host's event loop would.

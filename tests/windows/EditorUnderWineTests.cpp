@@ -39,8 +39,7 @@ namespace
         std::vector<ChildWindow> found;
         EnumChildWindows (
             parent,
-            [] (HWND child, LPARAM list) -> BOOL
-            {
+            [] (HWND child, LPARAM list) -> BOOL {
                 RECT client {};
                 if (IsWindowVisible (child) && GetClientRect (child, &client))
                     reinterpret_cast<std::vector<ChildWindow>*> (list)->push_back ({ child, client.right, client.bottom });
@@ -83,8 +82,7 @@ TEST (EditorUnderWine, OpensAt700By300InTheHostsWindowWithTheFacePainted)
     HWND pluginWindow = nullptr;
     std::vector<ChildWindow> children;
     const auto shown = pumpMessagesUntil (
-        [&]
-        {
+        [&] {
             children = descendantsOf (hostHandle);
             for (const auto& child : children)
                 if (child.width == 700 && child.height == 300)

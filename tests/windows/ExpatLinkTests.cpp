@@ -9,7 +9,12 @@
 
 TEST (ExpatOnWindows, ParsesAStateDocumentAndRefusesABrokenOne)
 {
-    const struct { const char* text; bool wellFormed; int elements; } cases[] = {
+    const struct
+    {
+        const char* text;
+        bool wellFormed;
+        int elements;
+    } cases[] = {
         { "<BrasslingGuitar><PARAM id=\"mix\" value=\"50\"/><PARAM id=\"gate\" value=\"-55\"/></BrasslingGuitar>", true, 3 },
         { "<BrasslingGuitar><PARAM id=\"mix\"></BrasslingGuitar>", false, 0 },
     };

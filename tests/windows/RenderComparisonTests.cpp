@@ -14,7 +14,7 @@ namespace
     struct RenderCase
     {
         juce::String name;
-        juce::String tolerance;  // "exact", or the largest difference allowed
+        juce::String tolerance; // "exact", or the largest difference allowed
         juce::StringArray settings;
     };
 

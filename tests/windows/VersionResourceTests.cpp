@@ -68,7 +68,10 @@ TEST_F (VersionResource, FixedPartIsVersion1000OfADll)
 
 TEST_F (VersionResource, LanguageIsUsEnglishInUnicode)
 {
-    struct Translation { WORD language, codePage; };
+    struct Translation
+    {
+        WORD language, codePage;
+    };
     UINT length = 0;
     auto* translations = static_cast<const Translation*> (query (L"\\VarFileInfo\\Translation", length));
     ASSERT_NE (translations, nullptr);
@@ -79,7 +82,11 @@ TEST_F (VersionResource, LanguageIsUsEnglishInUnicode)
 
 TEST_F (VersionResource, StringsNameThePlugInItsMakerAndVersion)
 {
-    const struct { const char* field; const char* expected; } cases[] = {
+    const struct
+    {
+        const char* field;
+        const char* expected;
+    } cases[] = {
         { "CompanyName", "VORQ" },
         { "FileDescription", "Brassling Guitar" },
         { "ProductName", "Brassling Guitar" },

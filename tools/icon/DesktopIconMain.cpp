@@ -13,36 +13,36 @@
 
 namespace
 {
-constexpr int smallestSize = 16, largestSize = 1024;
+    constexpr int smallestSize = 16, largestSize = 1024;
 
-juce::Image drawIcon (int size)
-{
-    juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
-    juce::Graphics g (image);
+    juce::Image drawIcon (int size)
+    {
+        juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
 
-    const auto square = juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size);
-    g.setColour (trumpetIcon::faceColour);
-    g.fillRoundedRectangle (square, (float) size * 0.18f);
+        const auto square = juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size);
+        g.setColour (trumpetIcon::faceColour);
+        g.fillRoundedRectangle (square, (float) size * 0.18f);
 
-    // The trumpet's area of the face, centred in the square with a margin.
-    const auto target = square.reduced ((float) size * 0.1f);
-    g.addTransform (juce::RectanglePlacement (juce::RectanglePlacement::centred)
-                        .getTransformToFit (trumpetIcon::area(), target));
-    g.setColour (trumpetIcon::brassColour);
-    trumpetIcon::paint (g);
-    return image;
-}
+        // The trumpet's area of the face, centred in the square with a margin.
+        const auto target = square.reduced ((float) size * 0.1f);
+        g.addTransform (juce::RectanglePlacement (juce::RectanglePlacement::centred)
+                            .getTransformToFit (trumpetIcon::area(), target));
+        g.setColour (trumpetIcon::brassColour);
+        trumpetIcon::paint (g);
+        return image;
+    }
 
-bool writePng (const juce::Image& image, const juce::File& file)
-{
-    if (! file.getParentDirectory().createDirectory())
-        return false;
+    bool writePng (const juce::Image& image, const juce::File& file)
+    {
+        if (! file.getParentDirectory().createDirectory())
+            return false;
 
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
-    return stream.openedOk() && png.writeImageToStream (image, stream) && stream.getStatus().wasOk();
-}
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat png;
+        return stream.openedOk() && png.writeImageToStream (image, stream) && stream.getStatus().wasOk();
+    }
 } // namespace
 
 int main (int argc, char* argv[])
