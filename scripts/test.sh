@@ -19,6 +19,7 @@ case "${1:-}" in
 esac
 
 "$root/scripts/setup.sh" --tests
+"$root/scripts/check-format.sh"
 "$root/scripts/build.sh"
 
 # The editor and app tests open real windows, so the whole suite runs on a
