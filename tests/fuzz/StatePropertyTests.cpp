@@ -1,4 +1,5 @@
 #include "AudioChecks.h"
+#include "StateEnvelope.h"
 #include "StateProperties.h"
 #include "StateTextProperties.h"
 
@@ -17,16 +18,6 @@ namespace ParameterIds = brassling::ParameterIds;
 
 namespace
 {
-    juce::MemoryBlock envelopeOf (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
     // A whole state with every parameter given, the one under test set to
     // `value` as written in the XML.
     juce::MemoryBlock stateWith (const juce::String& id, const juce::String& value)
@@ -38,7 +29,7 @@ namespace
         for (int i = 0; i < 6; ++i)
             children << "<PARAM id=\"" << ids[i] << "\" value=\"" << (id == ids[i] ? value : juce::String (values[i])) << "\"/>";
 
-        return envelopeOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrasslingGuitar>" + children + "</BrasslingGuitar>");
+        return test_support::stateEnvelopeOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrasslingGuitar>" + children + "</BrasslingGuitar>");
     }
 
     void restore (BrasslingGuitar& processor, const juce::MemoryBlock& block)
@@ -219,7 +210,7 @@ TEST (StateHostileText, IsIgnoredWithoutCrashingAndTheBoundsAreApplied)
     {
         SCOPED_TRACE (c.description);
         BrasslingGuitar processor;
-        const auto bytes = envelopeOf (c.text);
+        const auto bytes = test_support::stateEnvelopeOf (c.text);
         restore (processor, bytes);
 
         EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::level)->load(), c.applied ? -20.0f : -6.0f);

@@ -1,3 +1,4 @@
+#include "StateEnvelope.h"
 #include "processor/BrasslingGuitar.h"
 #include "processor/StateXmlReader.h"
 #include "processor/ParameterIds.h"
@@ -10,16 +11,6 @@
 
 namespace
 {
-    juce::MemoryBlock envelopeOf (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
     juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
     const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -35,7 +26,7 @@ namespace
     float levelAfterRestoring (const juce::String& text)
     {
         BrasslingGuitar processor;
-        const auto bytes = envelopeOf (text);
+        const auto bytes = test_support::stateEnvelopeOf (text);
         processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
         return processor.parameters.getRawParameterValue (brassling::ParameterIds::level)->load();
     }
@@ -43,7 +34,7 @@ namespace
     std::string savedTextAfterRestoring (const juce::String& text)
     {
         BrasslingGuitar processor;
-        const auto bytes = envelopeOf (text);
+        const auto bytes = test_support::stateEnvelopeOf (text);
         processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
 
         juce::MemoryBlock saved;

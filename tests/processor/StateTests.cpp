@@ -1,3 +1,4 @@
+#include "StateEnvelope.h"
 #include "processor/BrasslingGuitar.h"
 #include "processor/ParameterIds.h"
 
@@ -34,21 +35,6 @@ namespace
     }
 
     // The envelope around an arbitrary text, with any length field.
-    juce::MemoryBlock envelopeOf (const juce::String& text, std::int64_t lengthField)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (lengthField));
-        out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock envelopeOf (const juce::String& text)
-    {
-        return envelopeOf (text, static_cast<std::int64_t> (text.getNumBytesAsUTF8()) + 1);
-    }
-
     juce::String stateXml (const juce::String& rootName, const juce::String& children)
     {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootName + ">" + children + "</" + rootName + ">";
@@ -170,20 +156,20 @@ TEST (SavedState, DamagedOrForeignDataChangesNothing)
         juce::MemoryBlock bytes;
     };
 
-    juce::MemoryBlock noMagic = envelopeOf (valid);
+    juce::MemoryBlock noMagic = test_support::stateEnvelopeOf (valid);
     static_cast<char*> (noMagic.getData())[0] = 'X';
 
     const IgnoredCase cases[] = {
         { "empty block", juce::MemoryBlock() },
-        { "only the eight header bytes", juce::MemoryBlock (envelopeOf (valid).getData(), 8) },
+        { "only the eight header bytes", juce::MemoryBlock (test_support::stateEnvelopeOf (valid).getData(), 8) },
         { "no magic number", noMagic },
         { "plain XML without the envelope", juce::MemoryBlock (valid.toRawUTF8(), valid.getNumBytesAsUTF8()) },
-        { "length field zero", envelopeOf (valid, 0) },
-        { "length field negative", envelopeOf (valid, -5) },
-        { "text that is not well-formed XML", envelopeOf ("<?xml version=\"1.0\"?> <BrasslingGuitar><PARAM id=\"input\"") },
-        { "text that is not XML at all", envelopeOf ("hello") },
-        { "root of another plug-in", envelopeOf (stateXml ("OtherPlugin", allParams())) },
-        { "root whose name only starts right", envelopeOf (stateXml ("BrasslingGuitarX", allParams())) },
+        { "length field zero", test_support::stateEnvelopeOf (valid, 0) },
+        { "length field negative", test_support::stateEnvelopeOf (valid, -5) },
+        { "text that is not well-formed XML", test_support::stateEnvelopeOf ("<?xml version=\"1.0\"?> <BrasslingGuitar><PARAM id=\"input\"") },
+        { "text that is not XML at all", test_support::stateEnvelopeOf ("hello") },
+        { "root of another plug-in", test_support::stateEnvelopeOf (stateXml ("OtherPlugin", allParams())) },
+        { "root whose name only starts right", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitarX", allParams())) },
     };
 
     for (const auto& c : cases)
@@ -216,16 +202,16 @@ TEST (SavedState, ReadableDataIsAppliedAsTheFailureTableSays)
     // Rows laid out by hand, one case to a line or two.
     // clang-format off
     const AppliedCase cases[] = {
-        { "a whole state", envelopeOf (valid), fromAllParams },
-        { "length field larger than the data", envelopeOf (valid, 100000), fromAllParams },
-        { "root name in other letter case", envelopeOf (stateXml ("brasslingGUITAR", allParams())), fromAllParams },
-        { "value above the range is clamped", envelopeOf (stateXml ("BrasslingGuitar", allParams ("99"))),
+        { "a whole state", test_support::stateEnvelopeOf (valid), fromAllParams },
+        { "length field larger than the data", test_support::stateEnvelopeOf (valid, 100000), fromAllParams },
+        { "root name in other letter case", test_support::stateEnvelopeOf (stateXml ("brasslingGUITAR", allParams())), fromAllParams },
+        { "value above the range is clamped", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", allParams ("99"))),
           { { 30.0f, -30.0f, 0.25f, 40.0f, -20.0f, 1.0f } } },
-        { "value below the range is clamped", envelopeOf (stateXml ("BrasslingGuitar", allParams ("-1e6"))),
+        { "value below the range is clamped", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", allParams ("-1e6"))),
           { { -12.0f, -30.0f, 0.25f, 40.0f, -20.0f, 1.0f } } },
-        { "value between steps lands on the nearer one", envelopeOf (stateXml ("BrasslingGuitar", allParams ("1.2349"))),
+        { "value between steps lands on the nearer one", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", allParams ("1.2349"))),
           { { 1.23f, -30.0f, 0.25f, 40.0f, -20.0f, 1.0f } } },
-        { "no children at all: every parameter to its default", envelopeOf (stateXml ("BrasslingGuitar", "")),
+        { "no children at all: every parameter to its default", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", "")),
           { { 6.0f, -55.0f, 0.65f, 100.0f, -6.0f, 0.0f } } },
     };
     // clang-format on
@@ -250,7 +236,7 @@ TEST (SavedState, AMissingParameterGoesToItsDefaultAndIsSavedAgain)
 
     BrasslingGuitar processor;
     setNonDefaults (processor);
-    restore (processor, envelopeOf (stateXml ("BrasslingGuitar", withoutLevel)));
+    restore (processor, test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", withoutLevel)));
 
     EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::level)->load(), -6.0f);
     EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::mix)->load(), 40.0f);
@@ -267,7 +253,7 @@ TEST (SavedState, ChildrenThatNameNoParameterAreKeptWithoutEffect)
     const auto withExtras = allParams() + param ("sparkle", "3.0") + "<NOTES text=\"keep me\"/>";
 
     BrasslingGuitar processor;
-    restore (processor, envelopeOf (stateXml ("BrasslingGuitar", withExtras)));
+    restore (processor, test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", withExtras)));
 
     EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::input)->load(), 1.0f);
 
