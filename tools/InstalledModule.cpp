@@ -2,6 +2,7 @@
 
 namespace brassling::hosting
 {
+#if ! JUCE_WINDOWS
     namespace
     {
         juce::File homeFolder()
@@ -9,6 +10,7 @@ namespace brassling::hosting
             return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
         }
     }
+#endif
 
     std::vector<ModuleFolder> moduleSearchFolders()
     {
