@@ -97,8 +97,11 @@ class RendererTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // A name of its own: CTest runs the cases of this fixture as parallel
+        // processes, and a name another case could also pick would let one
+        // case's tear-down delete the other's files.
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("brassling-render-test", "", false);
+                     .getChildFile ("brassling-render-test-" + juce::Uuid().toDashedString());
         ASSERT_TRUE (folder.createDirectory());
 
         writeTone (file ("guitar.wav"), 1, 48000.0, 0.5, 24);
