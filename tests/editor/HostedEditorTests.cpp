@@ -145,8 +145,15 @@ TEST_F (HostedEditor, ShowsThePaintedFaceInTheHostsWindow)
     openEditor();
     const auto shown = waitForPluginWindow();
 
+    // The face may reach the server in more than one piece when the machine
+    // is busy, so the whole of what is checked is waited for, then each part
+    // is reported on its own.
     const juce::Colour background (0xff18282b), brass (0xffd6a650);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return server.pixel (shown.id, 10, 10) == background; }, 3000))
+    pumpMessagesUntil ([&] { return server.pixel (shown.id, 10, 10) == background
+                                    && server.pixel (shown.id, 645, 60) == brass
+                                    && server.pixel (shown.id, 584, 48) == brass; },
+                       3000);
+    ASSERT_EQ (server.pixel (shown.id, 10, 10), background)
         << "background is " << server.pixel (shown.id, 10, 10).toDisplayString (false);
     EXPECT_EQ (server.pixel (shown.id, 645, 60), brass) << "inside the trumpet's bell";
     EXPECT_EQ (server.pixel (shown.id, 584, 48), brass) << "on the first valve";
