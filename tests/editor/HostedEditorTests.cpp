@@ -1,5 +1,6 @@
 #include "BuiltModule.h"
 #include "DisplayProbe.h"
+#include "HostWindow.h"
 #include "MessageLoop.h"
 #include "PluginHosting.h"
 
@@ -17,20 +18,6 @@
 
 namespace
 {
-    // A host's plug-in window: a native top-level window holding the hosted editor.
-    struct HostWindow : juce::DocumentWindow
-    {
-        explicit HostWindow (juce::AudioProcessorEditor& editor)
-            : juce::DocumentWindow ("Brassling Guitar", juce::Colours::black, juce::DocumentWindow::closeButton)
-        {
-            setUsingNativeTitleBar (true);
-            setContentNonOwned (&editor, true);
-            setVisible (true);
-        }
-
-        void closeButtonPressed() override {}
-    };
-
     std::string describe (const std::vector<DisplayProbe::WindowInfo>& windows)
     {
         std::string text;

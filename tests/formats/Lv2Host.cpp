@@ -1,6 +1,7 @@
 #include "Lv2Host.h"
 
 #include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
@@ -133,6 +134,15 @@ uint32_t Lv2Host::map (const char* uriToMap)
     return urids.emplace (uriToMap, static_cast<uint32_t> (urids.size() + 1)).first->second;
 }
 
+std::string Lv2Host::unmap (uint32_t urid) const
+{
+    for (const auto& [mappedUri, id] : urids)
+        if (id == urid)
+            return mappedUri;
+
+    return {};
+}
+
 void Lv2Host::setParameter (const std::string& parameterUri, float value)
 {
     pendingParameters.emplace_back (map (parameterUri.c_str()), value);
@@ -181,4 +191,34 @@ void Lv2Host::run (const float* const* input, float* const* output, uint32_t num
 
     for (size_t channel = 0; channel < numChannels; ++channel)
         std::copy (outputBuffers[channel].begin(), outputBuffers[channel].begin() + numSamples, output[channel]);
+}
+
+std::map<std::string, float> Lv2Host::reportedParameters()
+{
+    std::map<std::string, float> values;
+
+    if (! loadError.empty())
+        return values;
+
+    const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (controlOut.data());
+
+    LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+    {
+        if (event->body.type != map (LV2_ATOM__Object))
+            continue;
+
+        const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+
+        if (object->body.otype != map (LV2_PATCH__Set))
+            continue;
+
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* value = nullptr;
+        lv2_atom_object_get (object, map (LV2_PATCH__property), &property, map (LV2_PATCH__value), &value, 0);
+
+        if (property != nullptr && value != nullptr && property->type == map (LV2_ATOM__URID) && value->type == map (LV2_ATOM__Float))
+            values[unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body)] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
+    }
+
+    return values;
 }

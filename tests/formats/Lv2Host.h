@@ -9,7 +9,9 @@
 // The least an LV2 host must do to run the plug-in: load the bundle's binary,
 // instantiate it with the features its data files require (URID map, options
 // with the block size, bounded block length), connect every port, and run it.
-// Parameters are set the LV2 way, as patch:Set messages on the control input.
+// Parameters are set the LV2 way, as patch:Set messages on the control input,
+// and the values the plug-in reports come back the same way on its control
+// output.
 class Lv2Host
 {
 public:
@@ -35,6 +37,10 @@ public:
 
     float reportedLatency() const { return latencyPort; }
 
+    // The parameter values the plug-in sent as patch:Set messages in the last
+    // block, by parameter URI.
+    std::map<std::string, float> reportedParameters();
+
 private:
     struct Library;
 
@@ -50,5 +56,6 @@ private:
     std::vector<std::pair<uint32_t, float>> pendingParameters;
 
     uint32_t map (const char* uriToMap);
+    std::string unmap (uint32_t urid) const;
     void writeControlInput();
 };

@@ -2,6 +2,8 @@
 // script runs it: bad input gives one error line, a non-zero exit and no
 // file; a good input gives a file of the input's rate and channels.
 
+#include "ChildProgram.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
@@ -14,13 +16,7 @@
 
 namespace
 {
-    struct RunResult
-    {
-        int exitCode = -1;
-        juce::String output; // stdout and stderr together
-    };
-
-    RunResult runRenderer (const juce::StringArray& arguments)
+    test_support::ProgramResult runRenderer (const juce::StringArray& arguments)
     {
         juce::StringArray command { BRASSLING_RENDER_PATH };
 
@@ -30,17 +26,7 @@ namespace
             command.addArray ({ "--plugin", BRASSLING_VST3_PATH });
 
         command.addArray (arguments);
-
-        juce::ChildProcess process;
-        RunResult result;
-
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return result;
-
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        result.exitCode = (int) process.getExitCode();
-        return result;
+        return test_support::runProgram (command);
     }
 
     // A plucked-string stand-in: a decaying 196 Hz tone, the same on every

@@ -1,35 +1,35 @@
-// The LV2 bundle as an LV2 host sees it through lilv, the library most LV2
-// hosts read plug-ins with: who made it, the values the six parameters start
-// at, and the sound, which must be the VST3 module's to the bit.
+// The LV2 bundle as an LV2 host sees it, its description read through lilv,
+// the library most LV2 hosts read plug-ins with, and its binary run block by
+// block: who made it, the values the six parameters start at, and the sound,
+// which must be the VST3 module's to the bit.
 
 #include "BuiltModule.h"
 #include "HostedParameters.h"
+#include "Lv2Host.h"
 #include "PluginHosting.h"
+#include "processor/ParameterIds.h"
 
 #include <lilv/lilv.h>
-#include <lv2/atom/atom.h>
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
-#include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
-#include <map>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace
 {
+    namespace ParameterIds = brassling::ParameterIds;
+
     const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
     constexpr double sampleRate = 48000.0;
     constexpr uint32_t blockSize = 512;
-    constexpr int numChannels = 2;
+    constexpr int numChannels = Lv2Host::numChannels;
+
+    std::string parameterUri (const char* id) { return pluginUri + ":" + id; }
 
     struct ParameterDefault
     {
@@ -39,23 +39,12 @@ namespace
 
     // What a fresh instance holds, in the parameters' own units.
     constexpr ParameterDefault defaults[] = {
-        { "input", 6.0f },
-        { "gate", -55.0f },
-        { "brightness", 0.65f },
-        { "mix", 100.0f },
-        { "level", -6.0f },
-        { "ensemble", 0.0f },
-    };
-
-    // The port numbers of the bundle's description.
-    enum Port : uint32_t
-    {
-        controlInPort = 4,
-        controlOutPort = 5,
-        latencyPort = 6,
-        freeWheelingPort = 7,
-        enabledPort = 8,
-        portCount = 9,
+        { ParameterIds::input, 6.0f },
+        { ParameterIds::gate, -55.0f },
+        { ParameterIds::brightness, 0.65f },
+        { ParameterIds::mix, 100.0f },
+        { ParameterIds::level, -6.0f },
+        { ParameterIds::ensemble, 0.0f },
     };
 
     struct WorldDeleter
@@ -88,161 +77,6 @@ namespace
         const LilvPlugin* plugin = nullptr;
     };
 
-    // A host that runs the plug-in block by block with the features it requires,
-    // sends parameter changes as patch:Set messages and reads the ones it sends.
-    class Lv2Instance
-    {
-    public:
-        Lv2Instance (const Lv2World& world) : controlIn (controlWords), controlOut (controlWords)
-        {
-            mapFeatureData = { this, [] (LV2_URID_Map_Handle handle, const char* uri) { return static_cast<Lv2Instance*> (handle)->map (uri); } };
-            options[0] = { LV2_OPTIONS_INSTANCE, 0, map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t),
-                           map (LV2_ATOM__Int), &maxBlock };
-            options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
-            mapFeature = { LV2_URID__map, &mapFeatureData };
-            optionsFeature = { LV2_OPTIONS__options, options };
-            boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-
-            instance = lilv_plugin_instantiate (world.plugin, sampleRate, features);
-
-            if (instance == nullptr)
-                return;
-
-            for (int channel = 0; channel < numChannels; ++channel)
-            {
-                lilv_instance_connect_port (instance, (uint32_t) channel, input[(size_t) channel].data());
-                lilv_instance_connect_port (instance, (uint32_t) (numChannels + channel), output[(size_t) channel].data());
-            }
-
-            lilv_instance_connect_port (instance, controlInPort, controlIn.data());
-            lilv_instance_connect_port (instance, controlOutPort, controlOut.data());
-            lilv_instance_connect_port (instance, latencyPort, &latency);
-            lilv_instance_connect_port (instance, freeWheelingPort, &freeWheeling);
-            lilv_instance_connect_port (instance, enabledPort, &enabled);
-            lilv_instance_activate (instance);
-        }
-
-        ~Lv2Instance()
-        {
-            if (instance != nullptr)
-            {
-                lilv_instance_deactivate (instance);
-                lilv_instance_free (instance);
-            }
-        }
-
-        bool isRunning() const { return instance != nullptr; }
-
-        void setParameter (const std::string& id, float value) { pending.emplace_back (map ((pluginUri + ":" + id).c_str()), value); }
-
-        // One block; returns the parameter values the plug-in reported in it,
-        // by parameter ID.
-        std::map<std::string, float> run (const float* const* in, float* const* out, uint32_t numSamples)
-        {
-            for (int channel = 0; channel < numChannels; ++channel)
-                std::copy (in[channel], in[channel] + numSamples, input[(size_t) channel].begin());
-
-            writeControlInput();
-            auto* sequence = reinterpret_cast<LV2_Atom_Sequence*> (controlOut.data());
-            sequence->atom = { (uint32_t) (controlWords * sizeof (uint64_t) - sizeof (LV2_Atom)), map (LV2_ATOM__Chunk) };
-
-            lilv_instance_run (instance, numSamples);
-
-            for (int channel = 0; channel < numChannels; ++channel)
-                std::copy (output[(size_t) channel].begin(), output[(size_t) channel].begin() + numSamples, out[channel]);
-
-            return reportedValues();
-        }
-
-    private:
-        static constexpr size_t controlWords = 16384 / sizeof (uint64_t);
-
-        uint32_t map (const char* uri)
-        {
-            const auto [it, added] = urids.emplace (uri, (uint32_t) urids.size() + 1);
-            return it->second;
-        }
-
-        std::string unmap (uint32_t urid) const
-        {
-            for (const auto& [uri, id] : urids)
-                if (id == urid)
-                    return uri;
-
-            return {};
-        }
-
-        void writeControlInput()
-        {
-            LV2_Atom_Forge forge;
-            lv2_atom_forge_init (&forge, &mapFeatureData);
-            lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlIn.data()), controlWords * sizeof (uint64_t));
-
-            LV2_Atom_Forge_Frame sequenceFrame;
-            lv2_atom_forge_sequence_head (&forge, &sequenceFrame, 0);
-
-            for (const auto& [property, value] : pending)
-            {
-                LV2_Atom_Forge_Frame objectFrame;
-                lv2_atom_forge_frame_time (&forge, 0);
-                lv2_atom_forge_object (&forge, &objectFrame, 0, map (LV2_PATCH__Set));
-                lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
-                lv2_atom_forge_urid (&forge, property);
-                lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-                lv2_atom_forge_float (&forge, value);
-                lv2_atom_forge_pop (&forge, &objectFrame);
-            }
-
-            lv2_atom_forge_pop (&forge, &sequenceFrame);
-            pending.clear();
-        }
-
-        std::map<std::string, float> reportedValues()
-        {
-            std::map<std::string, float> values;
-            const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (controlOut.data());
-            const auto prefix = pluginUri + ":";
-
-            LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
-            {
-                if (event->body.type != map (LV2_ATOM__Object))
-                    continue;
-
-                const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-
-                if (object->body.otype != map (LV2_PATCH__Set))
-                    continue;
-
-                const LV2_Atom* property = nullptr;
-                const LV2_Atom* value = nullptr;
-                lv2_atom_object_get (object, map (LV2_PATCH__property), &property, map (LV2_PATCH__value), &value, 0);
-
-                if (property == nullptr || value == nullptr || property->type != map (LV2_ATOM__URID) || value->type != map (LV2_ATOM__Float))
-                    continue;
-
-                const auto uri = unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body);
-
-                if (uri.rfind (prefix, 0) == 0)
-                    values[uri.substr (prefix.size())] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-            }
-
-            return values;
-        }
-
-        std::map<std::string, uint32_t> urids;
-        LV2_URID_Map mapFeatureData {};
-        int32_t maxBlock = (int32_t) blockSize;
-        LV2_Options_Option options[2] {};
-        LV2_Feature mapFeature {}, optionsFeature {}, boundedFeature {};
-        const LV2_Feature* features[4] { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
-
-        LilvInstance* instance = nullptr;
-        std::array<std::array<float, blockSize>, numChannels> input {}, output {};
-        std::vector<uint64_t> controlIn, controlOut; // 64-bit words keep the atoms aligned
-        float latency = 0.0f, freeWheeling = 0.0f, enabled = 1.0f;
-        std::vector<std::pair<uint32_t, float>> pending;
-    };
-
     // Three seconds of a plucked G3 and its octave on the first channel, a quieter
     // copy on the second.
     juce::AudioBuffer<float> guitarSignal()
@@ -264,19 +98,19 @@ namespace
 
     using Settings = std::vector<std::pair<const char*, float>>; // parameter ID, value in its own units
 
-    juce::AudioBuffer<float> renderLv2 (const Lv2World& world, const juce::AudioBuffer<float>& in, const Settings& settings)
+    juce::AudioBuffer<float> renderLv2 (const juce::AudioBuffer<float>& in, const Settings& settings)
     {
-        Lv2Instance host (world);
+        Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
         juce::AudioBuffer<float> out (numChannels, in.getNumSamples());
 
-        if (! host.isRunning())
+        if (! host.error().empty())
         {
-            ADD_FAILURE() << "the LV2 plug-in did not instantiate";
+            ADD_FAILURE() << host.error();
             return out;
         }
 
         for (const auto& [id, value] : settings)
-            host.setParameter (id, value);
+            host.setParameter (parameterUri (id), value);
 
         for (int start = 0; start < in.getNumSamples(); start += (int) blockSize)
         {
@@ -363,46 +197,52 @@ TEST_F (Lv2HostView, TheMakerIsNamedWithNoAddressOrHomepageInventedForIt)
 
 TEST_F (Lv2HostView, ParametersStartAtTheirDefaultsInTheDescriptionAndInWhatThePluginReports)
 {
+    // lilv reads a plug-in's data files only when asked for them; a host asks
+    // before it looks up the parameters those files describe.
+    ASSERT_GE (lilv_world_load_resource (world.get(), lilv_plugin_get_uri (world.plugin)), 0);
     const auto defaultKey = world.uri (LILV_NS_LV2 "default");
-    Lv2Instance host (world);
-    ASSERT_TRUE (host.isRunning());
+
+    Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
+    ASSERT_EQ (host.error(), "");
 
     // The first block, before the host has set anything.
     const std::array<float, blockSize> silence {};
     std::array<float, blockSize> left {}, right {};
     const float* in[] = { silence.data(), silence.data() };
     float* out[] = { left.data(), right.data() };
-    const auto reported = host.run (in, out, blockSize);
+    host.run (in, out, blockSize);
+    const auto reported = host.reportedParameters();
 
     EXPECT_EQ (reported.size(), std::size (defaults));
 
     for (const auto& parameter : defaults)
     {
         SCOPED_TRACE (parameter.id);
-        const auto uri = world.uri (pluginUri + ":" + parameter.id);
+        const auto uri = parameterUri (parameter.id);
 
-        Node described (lilv_world_get (world.get(), uri.get(), defaultKey.get(), nullptr));
+        Node described (lilv_world_get (world.get(), world.uri (uri).get(), defaultKey.get(), nullptr));
         ASSERT_NE (described, nullptr);
         EXPECT_FLOAT_EQ (lilv_node_as_float (described.get()), parameter.value);
 
-        ASSERT_EQ (reported.count (parameter.id), 1u) << "the plug-in did not report it";
-        EXPECT_FLOAT_EQ (reported.at (parameter.id), parameter.value);
+        ASSERT_EQ (reported.count (uri), 1u) << "the plug-in did not report it";
+        EXPECT_FLOAT_EQ (reported.at (uri), parameter.value);
     }
 
     // Reported once, not with every block.
-    EXPECT_TRUE (host.run (in, out, blockSize).empty());
+    host.run (in, out, blockSize);
+    EXPECT_TRUE (host.reportedParameters().empty());
 }
 
 TEST_F (Lv2HostView, RendersTheSameSamplesAsTheVst3Module)
 {
     const auto signal = guitarSignal();
 
-    const Settings cases[] = { {}, { { "mix", 70.0f }, { "ensemble", 1.0f }, { "brightness", 0.3f } } };
+    const Settings cases[] = { {}, { { ParameterIds::mix, 70.0f }, { ParameterIds::ensemble, 1.0f }, { ParameterIds::brightness, 0.3f } } };
 
     for (const auto& settings : cases)
     {
         SCOPED_TRACE (settings.empty() ? "defaults" : "mix, ensemble and brightness set");
-        const auto lv2 = renderLv2 (world, signal, settings);
+        const auto lv2 = renderLv2 (signal, settings);
         const auto vst3 = renderVst3 (signal, settings);
 
         int differing = 0;

@@ -3,6 +3,7 @@
 // shows the painted face, read back from the window through GDI.
 
 #include "MessageLoop.h"
+#include "HostWindow.h"
 #include "PluginHosting.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,6 @@
 
 namespace
 {
-    // A host's plug-in window: a native top-level window holding the hosted editor.
-    struct HostWindow : juce::DocumentWindow
-    {
-        explicit HostWindow (juce::AudioProcessorEditor& editor)
-            : juce::DocumentWindow ("Brassling Guitar", juce::Colours::black, juce::DocumentWindow::closeButton)
-        {
-            setUsingNativeTitleBar (true);
-            setContentNonOwned (&editor, true);
-            setTopLeftPosition (40, 40);
-            setVisible (true);
-        }
-
-        void closeButtonPressed() override {}
-    };
-
     struct ChildWindow
     {
         HWND handle;
@@ -73,7 +59,7 @@ TEST (EditorUnderWine, OpensAt700By300InTheHostsWindowWithTheFacePainted)
     EXPECT_EQ (editor->getWidth(), 700);
     EXPECT_EQ (editor->getHeight(), 300);
 
-    auto window = std::make_unique<HostWindow> (*editor);
+    auto window = std::make_unique<HostWindow> (*editor, juce::Point<int> (40, 40));
     auto* peer = window->getPeer();
     ASSERT_NE (peer, nullptr);
     const auto hostHandle = static_cast<HWND> (peer->getNativeHandle());

@@ -2,32 +2,14 @@
 // inside it) and paths with spaces and letters outside the ANSI code page,
 // as a user's Windows folders often have.
 
+#include "ChildProgram.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    struct RunResult
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
-
-    RunResult run (const juce::StringArray& command)
-    {
-        juce::ChildProcess process;
-        RunResult result;
-
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return result;
-
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        result.exitCode = (int) process.getExitCode();
-        return result;
-    }
-
     class UnicodePaths : public ::testing::Test
     {
     protected:
@@ -55,7 +37,7 @@ namespace
 
 TEST_F (UnicodePaths, HostInfoLoadsTheBundleFolder)
 {
-    const auto result = run ({ BRASSLING_HOST_INFO_PATH, "--plugin", bundle.getFullPathName() });
+    const auto result = test_support::runProgram ({ BRASSLING_HOST_INFO_PATH, "--plugin", bundle.getFullPathName() });
 
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("name: Brassling Guitar")) << result.output;
@@ -65,8 +47,8 @@ TEST_F (UnicodePaths, HostInfoLoadsTheBundleFolder)
 TEST_F (UnicodePaths, RenderReadsAndWritesThroughSuchPaths)
 {
     const auto output = folder.getChildFile (juce::CharPointer_UTF8 ("Blech \xe2\x99\xaa Ausgabe.wav"));
-    const auto result = run ({ BRASSLING_RENDER_PATH, "--plugin", bundle.getFullPathName(),
-                               "--set", "mix=50", input.getFullPathName(), output.getFullPathName() });
+    const auto result = test_support::runProgram ({ BRASSLING_RENDER_PATH, "--plugin", bundle.getFullPathName(),
+                                                    "--set", "mix=50", input.getFullPathName(), output.getFullPathName() });
 
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains (output.getFullPathName())) << result.output;
@@ -79,7 +61,7 @@ TEST_F (UnicodePaths, ABundleFolderWithNoModuleInsideIsAnError)
     const auto empty = folder.getChildFile ("Empty.vst3");
     ASSERT_TRUE (empty.getChildFile ("Contents/x86_64-win").createDirectory());
 
-    const auto result = run ({ BRASSLING_HOST_INFO_PATH, empty.getFullPathName() });
+    const auto result = test_support::runProgram ({ BRASSLING_HOST_INFO_PATH, empty.getFullPathName() });
 
     EXPECT_EQ (result.exitCode, 1) << result.output;
     EXPECT_TRUE (result.output.contains ("error")) << result.output;
