@@ -3,6 +3,35 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+namespace
+{
+    // While the probe looks, windows come and go: the plug-in's own as it
+    // opens, and those of other tests sharing the display. A window that
+    // vanishes between the look at the tree and the look at it is simply not
+    // there; Xlib's default handler would end the test process for it
+    // (BadWindow). The previous handler is back once the replies are in.
+    class IgnoredRequestErrors
+    {
+    public:
+        explicit IgnoredRequestErrors (::Display* d) : display (d), previous (XSetErrorHandler (ignore)) {}
+
+        ~IgnoredRequestErrors()
+        {
+            XSync (display, False);
+            XSetErrorHandler (previous);
+        }
+
+        IgnoredRequestErrors (const IgnoredRequestErrors&) = delete;
+        IgnoredRequestErrors& operator= (const IgnoredRequestErrors&) = delete;
+
+    private:
+        static int ignore (::Display*, XErrorEvent*) { return 0; }
+
+        ::Display* display;
+        XErrorHandler previous;
+    };
+}
+
 struct DisplayProbe::Connection
 {
     ::Display* display = XOpenDisplay (nullptr);
@@ -42,6 +71,7 @@ bool DisplayProbe::isOpen() const { return connection->display != nullptr; }
 std::vector<DisplayProbe::WindowInfo> DisplayProbe::embeddedWindows (WindowId top) const
 {
     std::vector<WindowInfo> found;
+    const IgnoredRequestErrors ignored (connection->display);
     XSync (connection->display, False);
     connection->collectEmbedded (top, found, 0);
     return found;
@@ -49,6 +79,7 @@ std::vector<DisplayProbe::WindowInfo> DisplayProbe::embeddedWindows (WindowId to
 
 juce::Colour DisplayProbe::pixel (WindowId window, int x, int y) const
 {
+    const IgnoredRequestErrors ignored (connection->display);
     auto* image = XGetImage (connection->display, window, x, y, 1, 1, AllPlanes, ZPixmap);
 
     if (image == nullptr)
