@@ -10,9 +10,24 @@
 // the framework first talks to the server makes such a server behave like a
 // desktop. The connection stays open so that the server does not reset, and
 // forget them, before the framework connects.
+//
+// The test programs share the display with each other, and the windows of a
+// hosted plug-in come and go as it opens; a request about a window that has
+// just vanished fails (BadWindow). Xlib's default handler would end the test
+// process for that. The framework's own handlers (the program's and the
+// hosted module's copy) ignore such failures and restore what was there
+// before them when they go, so an ignoring handler installed first is what
+// every restore comes back to.
 namespace
 {
+    int ignoreFailedRequests (::Display*, XErrorEvent*)
+    {
+        return 0;
+    }
+
     const bool windowManagerAtomsDefined = [] {
+        XSetErrorHandler (ignoreFailedRequests);
+
         if (std::getenv ("DISPLAY") == nullptr)
             return false;
 
