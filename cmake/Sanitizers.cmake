@@ -7,9 +7,23 @@
 #
 # BRASSLING_FUZZ adds coverage instrumentation for libFuzzer to everything and
 # builds the state fuzzer in tests/fuzz. Both need clang.
+#
+# BRASSLING_RTSAN compiles and links everything with clang's
+# RealtimeSanitizer (clang 20 and later) and builds the check of the audio
+# path in tests/engine: the plug-in marks that path BRASSLING_NONBLOCKING, and
+# any allocation, lock or system call made while it runs stops the program.
 
 set (BRASSLING_SANITIZE "" CACHE STRING "Sanitizers for the whole build, e.g. address,undefined or thread; empty for none")
 option (BRASSLING_FUZZ "Build the libFuzzer state fuzzer (clang only)" OFF)
+option (BRASSLING_RTSAN "Build with RealtimeSanitizer and its check of the audio path (clang 20 or later)" OFF)
+
+if (BRASSLING_RTSAN)
+    if (NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 20)
+        message (FATAL_ERROR "BRASSLING_RTSAN needs clang 20 or later (found ${CMAKE_CXX_COMPILER_ID} ${CMAKE_CXX_COMPILER_VERSION})")
+    endif ()
+    add_compile_options (-fsanitize=realtime)
+    add_link_options (-fsanitize=realtime)
+endif ()
 
 set (brassling_sanitizers "${BRASSLING_SANITIZE}")
 

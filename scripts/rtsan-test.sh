@@ -22,7 +22,7 @@ if [ ! -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_C_COMPILER=clang-22 -DCMAKE_CXX_COMPILER=clang++-22 \
         -DCMAKE_CXX_FLAGS="-fdelayed-template-parsing -Wno-deprecated-literal-operator" \
-        -DBRASSLING_RTSAN=ON -DBRASSLING_BUILD_TOOLS=OFF -DBRASSLING_BUILD_BENCHMARKS=OFF >/dev/null
+        -DBRASSLING_RTSAN=ON -DBRASSLING_BUILD_BENCHMARKS=OFF >/dev/null
 fi
 
 echo "rtsan: building engine_rtsan_check"

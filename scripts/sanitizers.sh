@@ -87,7 +87,7 @@ if [ -n "$unexpected" ]; then
 fi
 
 # ---- the concurrency stress test under ThreadSanitizer ---------------------
-configure "$tsan_dir" "thread" OFF OFF
+configure "$tsan_dir" "thread" OFF ON
 
 echo "sanitizers: building the stress test with ThreadSanitizer"
 cmake --build "$tsan_dir" --parallel "$jobs" --target stress_tests -- --quiet
