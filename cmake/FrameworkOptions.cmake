@@ -15,3 +15,15 @@ target_compile_definitions (brassling_framework_options INTERFACE
     JUCE_PLUGINHOST_LADSPA=0)
 
 target_link_libraries (brassling_framework_options INTERFACE juce::juce_recommended_config_flags)
+
+# Two flags let clang 20 and later (the RealtimeSanitizer build) compile the
+# framework (JUCE 7.0.5), which predates them:
+#   -fdelayed-template-parsing   checks a template's body only where it is
+#       instantiated; these compilers reject, at its definition, a template
+#       constructor of AudioPluginInstance that nothing instantiates.
+#   -Wno-deprecated-literal-operator   juce_Grid.h declares its _px and _fr
+#       literal operators with a space after "", which these compilers warn
+#       about in every file that includes the framework.
+if (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 20)
+    add_compile_options ($<$<COMPILE_LANGUAGE:CXX>:-fdelayed-template-parsing> $<$<COMPILE_LANGUAGE:CXX>:-Wno-deprecated-literal-operator>)
+endif ()

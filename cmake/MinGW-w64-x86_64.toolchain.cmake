@@ -18,6 +18,14 @@ set (CMAKE_RC_COMPILER ${BRASSLING_MINGW_TRIPLET}-windres)
 set (CMAKE_AR ${BRASSLING_MINGW_TRIPLET}-gcc-ar-posix CACHE FILEPATH "Archiver")
 set (CMAKE_RANLIB ${BRASSLING_MINGW_TRIPLET}-gcc-ranlib-posix CACHE FILEPATH "Ranlib")
 
+# The framework's CMake package is the build machine's (its juceaide runs
+# here), in the build machine's own library folder.
+if (NOT JUCE_DIR)
+    file (GLOB brassling_juce_dirs /usr/lib/*/cmake/JUCE-7.0.5)
+    list (GET brassling_juce_dirs 0 brassling_juce_dir)
+    set (JUCE_DIR "${brassling_juce_dir}" CACHE PATH "The framework's CMake package")
+endif ()
+
 # Try-compile projects run with a fresh cache; hand the prefix on to them.
 list (APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES BRASSLING_WINDOWS_PREFIX)
 

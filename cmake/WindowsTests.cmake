@@ -22,11 +22,6 @@ file (WRITE "${BRASSLING_WINE_RUN}"
     "WINEPREFIX='${BRASSLING_WINE_PREFIX}' WINEDEBUG=-all exec wine \"$@\"\n")
 file (CHMOD "${BRASSLING_WINE_RUN}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# Every case of the suites above runs under Wine; none is left out singly.
-#
-# Starting a Windows process under Wine costs far more than on Linux, so each
-# suite runs as one test process here instead of one process per case; the
-# suite's own output still names every case that fails.
-function (gtest_discover_tests target)
-    add_test (NAME ${target} COMMAND "${BRASSLING_WINE_RUN}" "$<TARGET_FILE:${target}>" --gtest_brief=1)
-endfunction ()
+# ctest starts every test program through the runner; every case of the
+# suites above runs, none is left out singly.
+set (CMAKE_CROSSCOMPILING_EMULATOR "${BRASSLING_WINE_RUN}")

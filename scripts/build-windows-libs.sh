@@ -9,15 +9,12 @@
 #
 # DEPS_DIR/prefix receives the libraries; DEPS_DIR/src and DEPS_DIR/apt hold
 # the sources and the private apt state.
-set -euo pipefail
-
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 deps="$(mkdir -p "$1" && cd "$1" && pwd)"
 prefix="$deps/prefix"
 sources="$deps/src"
 apt_dir="$deps/apt"
 toolchain="$root/cmake/MinGW-w64-x86_64.toolchain.cmake"
-jobs="${BRASSLING_JOBS:-$(nproc)}"
 
 mkdir -p "$prefix" "$sources"
 

@@ -4,9 +4,7 @@
 # non-zero. With --fix, formats them in place instead.
 #
 #   scripts/check-format.sh [--fix]
-set -euo pipefail
-
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 fix=false
 case "${1:-}" in
@@ -18,7 +16,7 @@ case "${1:-}" in
         ;;
 esac
 
-"$root/scripts/install-packages.sh" check-format clang-format-14
+"$root/scripts/install-packages.sh" format
 
 cd "$root"
 mapfile -t files < <(git ls-files -- '*.cpp' '*.h')

@@ -10,12 +10,15 @@
 #   scripts/package.sh --linux           the .deb and the archive
 #   scripts/package.sh --windows-from D  the zip alone, from an existing Windows build folder D
 #
-#   BRASSLING_PACKAGE_BUILD_DIR   Linux build folder (default: build-package)
+# The Linux packages take their binaries from build/: the release preset's
+# build, or the test build (the dev preset) when that is what build/ holds;
+# both compile the packaged targets alike.
+#
+#   BRASSLING_PACKAGE_BUILD_DIR   Linux build folder (default: build)
 #   BRASSLING_DIST_DIR            where the packages go (default: dist)
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BRASSLING_PACKAGE_BUILD_DIR:-$root/build-package}"
+build_dir="${BRASSLING_PACKAGE_BUILD_DIR:-$root/build}"
 dist_dir="${BRASSLING_DIST_DIR:-$root/dist}"
 windows_build_dir="$root/build-windows"
 
@@ -38,7 +41,7 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct)"
 fi
 export SOURCE_DATE_EPOCH
-export TZ=UTC LC_ALL=C.UTF-8
+export TZ=UTC
 umask 022
 
 mkdir -p "$dist_dir"
@@ -67,17 +70,15 @@ strip_binaries() {
 }
 
 build_linux() {
-    "$root/scripts/setup.sh"
-    "$root/scripts/install-packages.sh" package dpkg-dev zip
+    "$root/scripts/install-packages.sh" build package
 
     if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-        echo "package: configuring $build_dir (Release, the packaged targets only)"
-        cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DBRASSLING_BUILD_TESTS=OFF -DBRASSLING_BUILD_BENCHMARKS=OFF -DBRASSLING_BUILD_TOOLS=ON >/dev/null
+        echo "package: configuring $build_dir (the release preset)"
+        cmake --preset release -B "$build_dir" >/dev/null
     fi
 
-    echo "package: building the plug-in, the app, the renderer and the icon"
-    cmake --build "$build_dir" --parallel "${BRASSLING_JOBS:-$(nproc)}" --target \
+    echo "package: building the plug-in, the app, the renderer and the icon in $build_dir"
+    cmake --build "$build_dir" --parallel "$jobs" --target \
         BrasslingGuitar_VST3 BrasslingGuitar_LV2 BrasslingGuitar_Standalone \
         brassling-render brassling_desktop_icon -- --quiet
 }
@@ -168,7 +169,7 @@ make_windows_zip() {
         fi
         "$root/scripts/build-windows.sh"
     fi
-    "$root/scripts/install-packages.sh" package zip
+    "$root/scripts/install-packages.sh" package
 
     local top="BrasslingGuitar-$version-windows-x64"
     local stage="$build_dir/package/zip" archive="$dist_dir/$top.zip"

@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Packages the committed sources twice, from two clean clones in folders of
-# different names and depths, and requires byte-identical packages (the .deb
+# Packages the sources twice and requires byte-identical packages (the .deb
 # and the Linux archive); diffoscope shows any difference. Also requires
-# lintian to find no error in the .deb. Each clone builds only the packaged
-# targets, in Release, without tests or benchmarks.
+# lintian to find no error in the .deb.
 #
-#   BRASSLING_REPRO_DIR   where the clones go (default: a fresh temporary folder, removed after)
-#   BRASSLING_JOBS        parallel build jobs (default: all cores)
-set -euo pipefail
+# The first packages come from the test build in build/ (built by
+# scripts/test.sh before this runs, or here with the release preset), the
+# second from a clean clone of the same sources in a folder of another name
+# and depth, which builds only the packaged targets, with the release preset.
+# A clean clone of the committed tree and the working tree it came from give
+# the same bytes: the clone carries uncommitted changes to tracked files too
+# (git stash create), so a developer's build compares with its own sources.
+#
+#   BRASSLING_REPRO_DIR   where the clone goes (default: a fresh temporary folder, removed after)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-
-"$root/scripts/setup.sh" --tests
+"$root/scripts/install-packages.sh" build package
 
 if [ -n "${BRASSLING_REPRO_DIR:-}" ]; then
     work="$BRASSLING_REPRO_DIR"
@@ -22,45 +25,51 @@ else
     trap 'rm -rf "$work"' EXIT
 fi
 
-commit="$(git -C "$root" rev-parse HEAD)"
-first="$work/a/brassling"
-second="$work/second-place/deeper/brassling-guitar-copy"
+# Both packagings stamp the files with the last commit's date, whatever
+# commit the clone is checked out at.
+SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct)"
+export SOURCE_DATE_EPOCH
+
+sources_commit="$(git -C "$root" stash create)"
+sources_commit="${sources_commit:-$(git -C "$root" rev-parse HEAD)}"
+clone="$work/second-place/deeper/brassling-guitar-copy"
 packages=(brassling-guitar_1.0.0_amd64.deb BrasslingGuitar-1.0.0-linux-x86_64.tar.gz)
 
-# Each build compiles everything itself: no compiler launcher that could hand
-# the second build the first one's objects.
-package_clone() {
-    local clone="$1" label="$2"
-    echo "reproducibility: cloning $commit into $clone"
-    git clone -q --no-hardlinks "$root" "$clone"
-    git -C "$clone" checkout -q --detach "$commit"
-    echo "reproducibility: packaging the $label clone"
-    local TIMEFORMAT="reproducibility: the $label build took %R s, %U s user and %S s system CPU"
+# Runs the packaging of one tree into a dist folder of its own, its log kept.
+package_tree() {
+    local tree="$1" label="$2"
+    echo "reproducibility: packaging the $label"
+    local TIMEFORMAT="reproducibility: the $label took %R s, %U s user and %S s system CPU"
+    # No compiler launcher that could hand one build the other's objects.
     time env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
-        "$clone/scripts/package.sh" --linux >"$work/$label.log" 2>&1 \
-        || { tail -n 30 "$work/$label.log" >&2; echo "reproducibility: the $label packaging failed" >&2; exit 1; }
+        BRASSLING_DIST_DIR="$work/${label// /-}-dist" "$tree/scripts/package.sh" --linux >"$work/${label// /-}.log" 2>&1 \
+        || { tail -n 30 "$work/${label// /-}.log" >&2; echo "reproducibility: the $label packaging failed" >&2; exit 1; }
 }
 
-package_clone "$first" first
-package_clone "$second" second
+package_tree "$root" "test build"
+
+echo "reproducibility: cloning $sources_commit into $clone"
+git clone -q --no-hardlinks "$root" "$clone"
+git -C "$clone" fetch -q "$root" "$sources_commit"
+git -C "$clone" checkout -q --detach "$sources_commit"
+package_tree "$clone" "clean clone"
 
 differing=0
 for package in "${packages[@]}"; do
-    if cmp -s "$first/dist/$package" "$second/dist/$package"; then
-        echo "reproducibility: $package is identical ($(sha256sum <"$first/dist/$package" | cut -c1-16)...)"
+    first="$work/test-build-dist/$package" second="$work/clean-clone-dist/$package"
+    if cmp -s "$first" "$second"; then
+        echo "reproducibility: $package is identical ($(sha256sum <"$first" | cut -c1-16)...)"
     else
         differing=1
-        echo "reproducibility: $package DIFFERS between the two clones" >&2
-        if command -v diffoscope >/dev/null; then
-            diffoscope --text "$work/$package.diffoscope.txt" "$first/dist/$package" "$second/dist/$package" || true
-            head -n 60 "$work/$package.diffoscope.txt" >&2
-        fi
+        echo "reproducibility: $package DIFFERS between the test build and the clean clone" >&2
+        diffoscope --text "$work/$package.diffoscope.txt" "$first" "$second" || true
+        head -n 60 "$work/$package.diffoscope.txt" >&2
     fi
 done
 
 echo "reproducibility: lintian on the .deb"
 lintian_log="$work/lintian.txt"
-lintian "$first/dist/${packages[0]}" >"$lintian_log" 2>&1 || true
+lintian "$work/test-build-dist/${packages[0]}" >"$lintian_log" 2>&1 || true
 if grep -q '^E: ' "$lintian_log"; then
     grep '^E: ' "$lintian_log" >&2
     echo "reproducibility: lintian found errors in the .deb" >&2

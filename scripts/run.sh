@@ -2,15 +2,14 @@
 # Sets up, builds, installs the plug-in where Linux hosts look for it (VST3,
 # LV2, the standalone app and the renderer), shows what a host sees of it and
 # renders a bundled guitar clip into brass with the installed renderer.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BRASSLING_BUILD_DIR:-$root/build}"
+build_dir="$root/build"
 artefacts="$build_dir/BrasslingGuitar_artefacts/Release"
 bin_dir="$HOME/.local/bin"
 
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" --no-tests
+build_preset release
 
 # Copies SOURCE to TARGET beside the old one, then swaps it in with one mv, so
 # a host scanning meanwhile sees the old or the new one, never half of one.

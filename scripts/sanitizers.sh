@@ -1,51 +1,21 @@
 #!/usr/bin/env bash
 # Builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer
-# (clang 14) and runs it, runs the concurrency stress test in a
-# ThreadSanitizer build, and fuzzes the saved-state reader for a bounded time:
-# the whole restore and the text reader alone, side by side.
-# Exits non-zero on any failed test, sanitizer report, fuzzer finding or
+# (the asan preset, clang 14) and runs it, runs the concurrency stress test in
+# a ThreadSanitizer build (the tsan preset), and fuzzes the saved-state reader
+# for a bounded time: the whole restore and the text reader alone, side by
+# side. Exits non-zero on any failed test, sanitizer report, fuzzer finding or
 # unexpected framework assertion.
 #
-#   BRASSLING_SANITIZER_JOBS   parallel build and test jobs (default: all cores)
-#   BRASSLING_FUZZ_SECONDS     how long the fuzzers run (default: 60)
-#   BRASSLING_ASAN_BUILD_DIR   default: build-asan
-#   BRASSLING_TSAN_BUILD_DIR   default: build-tsan
-set -euo pipefail
+#   BRASSLING_JOBS           parallel build and test jobs (default: all cores)
+#   BRASSLING_FUZZ_SECONDS   how long the fuzzers run (default: 60)
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-asan_dir="${BRASSLING_ASAN_BUILD_DIR:-$root/build-asan}"
-tsan_dir="${BRASSLING_TSAN_BUILD_DIR:-$root/build-tsan}"
-jobs="${BRASSLING_SANITIZER_JOBS:-$(nproc)}"
+asan_dir="$root/build-asan"
+tsan_dir="$root/build-tsan"
 fuzz_seconds="${BRASSLING_FUZZ_SECONDS:-60}"
 sanitizer_files="$root/tests/sanitizers"
-display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
 
-for tool in clang-14 clang++-14 xvfb-run; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "sanitizers: $tool is missing (scripts/setup.sh installs it)" >&2
-        exit 1
-    fi
-done
-
-# Configures a clang build once; again only when its sanitizer settings differ.
-configure() {
-    local dir="$1" sanitize="$2" fuzz="$3" tools="$4"
-    local cache="$dir/CMakeCache.txt"
-
-    if [ -f "$cache" ] \
-        && grep -qx "BRASSLING_SANITIZE:STRING=$sanitize" "$cache" \
-        && grep -qx "BRASSLING_FUZZ:BOOL=$fuzz" "$cache"; then
-        return
-    fi
-
-    echo "sanitizers: configuring $dir ($sanitize)"
-    cmake -S "$root" -B "$dir" -G Ninja \
-        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g" \
-        "-DBRASSLING_SANITIZE=$sanitize" "-DBRASSLING_FUZZ=$fuzz" \
-        "-DBRASSLING_BUILD_TOOLS=$tools" -DBRASSLING_BUILD_BENCHMARKS=OFF >/dev/null
-}
+"$root/scripts/install-packages.sh" build test sanitizers
 
 # Framework assertions the suite provokes on purpose; any other fails the run.
 unexpected_assertions() {
@@ -70,13 +40,10 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # ---- the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer --
 # The same build is instrumented for the fuzzer, so the framework is compiled
 # once for both.
-configure "$asan_dir" "address,undefined" ON ON
-
-echo "sanitizers: building the suite with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake --build "$asan_dir" --parallel "$jobs" -- --quiet
+build_preset asan
 
 echo "sanitizers: running the suite under AddressSanitizer and UndefinedBehaviorSanitizer"
-"${display[@]}" ctest --test-dir "$asan_dir" --progress --output-on-failure --parallel "$jobs" --timeout 900
+with_display ctest --preset asan --progress --parallel "$jobs"
 
 echo "sanitizers: checking the suite's framework assertions"
 unexpected="$(unexpected_assertions "$asan_dir/Testing/Temporary/LastTest.log")"
@@ -87,13 +54,10 @@ if [ -n "$unexpected" ]; then
 fi
 
 # ---- the concurrency stress test under ThreadSanitizer ---------------------
-configure "$tsan_dir" "thread" OFF ON
-
-echo "sanitizers: building the stress test with ThreadSanitizer"
-cmake --build "$tsan_dir" --parallel "$jobs" --target stress_tests -- --quiet
+build_preset tsan
 
 echo "sanitizers: running the stress test under ThreadSanitizer"
-"${display[@]}" "$tsan_dir/tests/stress/stress_tests" --gtest_brief=1
+with_display ctest --preset tsan --parallel "$jobs"
 
 # The detector must be able to fail: a deliberate race is caught.
 echo "sanitizers: checking that ThreadSanitizer catches a deliberate race"

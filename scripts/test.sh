@@ -1,12 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test; exits non-zero if any fails.
+# Sets up, builds and runs every test; exits non-zero if any fails, and
+# prints how long each stage took.
 #
 #   scripts/test.sh           the whole run, as CI runs it
 #   scripts/test.sh --quick   the main suite alone, for the edit-build-test loop
-set -euo pipefail
-
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build_dir="${BRASSLING_BUILD_DIR:-$root/build}"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 quick=false
 case "${1:-}" in
@@ -18,34 +16,50 @@ case "${1:-}" in
         ;;
 esac
 
-"$root/scripts/setup.sh" --tests
-"$root/scripts/check-format.sh"
-"$root/scripts/build.sh"
+stage_times=()
+# Runs one stage and notes its wall-clock time; a failed stage ends the run.
+stage() {
+    local name="$1"
+    shift
+    local started=$SECONDS
+    echo "test: ---- $name"
+    "$@"
+    stage_times+=("$(printf '%-44s %5d s' "$name" $((SECONDS - started)))")
+}
 
-# The editor and app tests open real windows, so the whole suite runs on a
-# virtual display. It must not reset when its last client leaves: the window
-# manager atoms the tests define would be gone for the next test process.
-echo "test: running the suite under xvfb-run"
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" --timeout 600
+report_times() {
+    echo "test: stage times (wall clock, $jobs jobs)"
+    printf '  %s\n' "${stage_times[@]}"
+}
+trap report_times EXIT
 
 if [ "$quick" = true ]; then
-    echo "test: quick run done (the sanitizer builds and the fuzzer run without --quick)"
+    stage "setup" "$root/scripts/setup.sh" --tests
+    stage "build (dev preset)" build_preset dev
+    stage "suite" with_display ctest --preset dev --parallel "$jobs"
+    echo "test: quick run done (the sanitizer, package and Windows stages run without --quick)"
     exit 0
 fi
 
+stage "setup" "$root/scripts/setup.sh" --tests
+stage "format check" "$root/scripts/check-format.sh"
+stage "build (dev preset)" build_preset dev
+stage "suite" with_display ctest --preset dev --parallel "$jobs"
+
 # The audio path under clang's RealtimeSanitizer: no allocation, lock or
 # system call while rendering.
-"$root/scripts/rtsan-test.sh"
+stage "RealtimeSanitizer" "$root/scripts/rtsan-test.sh"
 
 # The suite again under AddressSanitizer and UndefinedBehaviorSanitizer, the
 # concurrency stress test under ThreadSanitizer, and a minute of fuzzing the
 # saved-state reader.
-"$root/scripts/sanitizers.sh"
+stage "ASan/UBSan, TSan and the fuzzers" "$root/scripts/sanitizers.sh"
 
-# The release packages, built twice from two clean clones of the committed
-# sources in different folders, must be byte-identical; lintian checks the .deb.
-"$root/scripts/reproducibility-test.sh"
+# The release packages made from the test build and from a clean clone in
+# another folder must be byte-identical; lintian checks the .deb.
+stage "reproducibility" "$root/scripts/reproducibility-test.sh"
 
 # The 64-bit Windows build, cross-compiled with MinGW-w64 and tested under Wine.
-"$root/scripts/windows-test.sh"
+stage "Windows" "$root/scripts/windows-test.sh"
+
+echo "test: all stages passed"

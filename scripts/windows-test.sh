@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows plug-in and runs its tests under Wine: the suites
-# that build for Windows, the version resource, the Windows renders against
-# the Linux ones, and the editor in a host window on a virtual display.
-# Exits non-zero if any fails.
-set -euo pipefail
+# Cross-builds the Windows plug-in and runs its tests under Wine (the windows
+# preset): the suites that build for Windows, the version resource, the
+# Windows renders against the Linux ones, and the editor in a host window on
+# a virtual display. Exits non-zero if any fails.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-linux_build="${BRASSLING_BUILD_DIR:-$root/build}"
-build_dir="${BRASSLING_WINDOWS_BUILD_DIR:-$root/build-windows}"
-jobs="${BRASSLING_JOBS:-$(nproc)}"
+build_dir="$root/build-windows"
+linux_build="$root/build"
 
-"$root/scripts/install-packages.sh" windows-test wine wine64 xvfb xauth
-
-BRASSLING_WINDOWS_BUILD_DIR="$build_dir" BRASSLING_JOBS="$jobs" "$root/scripts/build-windows.sh"
+"$root/scripts/install-packages.sh" wine
+"$root/scripts/build-windows.sh"
 
 # One Wine prefix for every test, made once inside the build folder.
 export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all WINEARCH=win64
@@ -24,9 +21,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineserver --wait
 fi
 
-# The Linux renders the Windows ones are compared with, from the Linux build.
+# The Linux renders the Windows ones are compared with, from the Linux build
+# (the test build when there is one).
 if [ ! -x "$linux_build/tools/brassling-render" ]; then
-    "$root/scripts/build.sh"
+    build_preset release
 fi
 echo "windows-test: rendering the Linux references"
 references="$build_dir/linux-renders"
@@ -41,14 +39,13 @@ done <"$root/tests/windows/render-cases.txt"
 
 # A running server keeps Wine's start-up short for each test process.
 wineserver --persistent=60
-echo "windows-test: running the Windows suites under Wine (xvfb-run)"
+echo "windows-test: running the Windows suites under Wine"
 status=0
 # Wine starts its desktop process for a display with the first program
 # there; programs starting at once beside that wait on it for over a
 # minute, so one runs alone first.
 # shellcheck disable=SC2016 # expanded by the inner shell, from its arguments
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-    bash -c '"$1/wine-run.sh" cmd /c exit && ctest --test-dir "$1" --output-on-failure --parallel "$2" --timeout 900' \
+with_display bash -c '"$1/wine-run.sh" cmd /c exit && ctest --preset windows --parallel "$2"' \
     windows-test "$build_dir" "$jobs" || status=$?
 wineserver --kill || true
 exit "$status"
