@@ -39,11 +39,25 @@ if [ "$(id -u)" -ne 0 ]; then
     sudo=(sudo)
 fi
 
-# The lock timeout covers dpkg's locks and the package lists' lock alike.
+# apt-get waits for dpkg's locks by itself, for at most the timeout.
 apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8
     apt-get -o "DPkg::Lock::Timeout=$lock_wait_seconds" -qq)
 
+# Updating the package lists takes their lock without waiting (the timeout
+# covers dpkg's locks only), so it is tried again while another apt holds it.
+update_package_lists() {
+    local deadline=$((SECONDS + lock_wait_seconds)) output
+    until output="$("${apt[@]}" update 2>&1)"; do
+        if ! grep -q "Could not get lock" <<<"$output" || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "$output" >&2
+            return 1
+        fi
+        echo "$label: another apt holds the package lists; waiting"
+        sleep 5
+    done
+}
+
 echo "$label: installing ${missing[*]}"
-"${apt[@]}" update
+update_package_lists
 "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >/dev/null
 echo "$label: done"
