@@ -297,6 +297,7 @@ namespace
     // ---- one scenario through both engines ------------------------------------
 
     constexpr double signalSeconds = 2.0;
+    constexpr double stopSeconds = 0.55;
 
     // Renders the scenario through the plug-in and the reference; returns the
     // first difference, or an empty string when every bit agrees.
@@ -330,6 +331,7 @@ namespace
         juce::MidiBuffer midi;
         int position = 0;
         int eventsApplied = 0;
+        bool stopped = false;
 
         for (size_t block = 0; position < length; ++block)
         {
@@ -344,6 +346,15 @@ namespace
                 setParameter (engine, automation.id, automation.values[(eventsApplied / 5) % 4]);
             }
             setParameter (engine, ParameterIds::ensemble, ensembleOnAt (scenario.ensemble, seconds) ? 1.0f : 0.0f);
+
+            // The host stops and restarts processing once, in the middle of
+            // the first note and close after a parameter change.
+            if (! stopped && seconds >= stopSeconds)
+            {
+                engine.reset();
+                reference.reset();
+                stopped = true;
+            }
 
             const auto parameters = parametersOf (engine);
 
