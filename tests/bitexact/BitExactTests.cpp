@@ -238,6 +238,14 @@ namespace
 
     // ---- comparing the engine's state -----------------------------------------
 
+    // The same value, target and ramping state, to the bit.
+    template <typename Value>
+    bool sameRamp (const juce::SmoothedValue<Value>& engine, const ReferenceRamp<Value>& reference)
+    {
+        return sameBits (engine.getCurrentValue(), reference.getCurrentValue()) && sameBits (engine.getTargetValue(), reference.getTargetValue())
+               && engine.isSmoothing() == reference.isSmoothing();
+    }
+
     std::string firstStateDifference (const BrasslingGuitar& engine, const ReferenceEngine& reference)
     {
         const auto& t = engine.tracker;
@@ -272,19 +280,16 @@ namespace
         if (engine.holdCounter != reference.holdCounter)
             return "holdCounter";
 
-        if (! sameBits (engine.glideHz.getCurrentValue(), reference.glideHz.getCurrentValue())
-            || ! sameBits (engine.glideHz.getTargetValue(), reference.glideHz.getTargetValue())
-            || engine.glideHz.isSmoothing() != reference.glideHz.isSmoothing())
+        if (! sameRamp (engine.glideHz, reference.glideHz))
             return "glideHz: " + describe (engine.glideHz.getCurrentValue(), reference.glideHz.getCurrentValue());
 
         const juce::SmoothedValue<float>* engineRamps[] = { &engine.smoothedInputDb, &engine.smoothedGateDb, &engine.smoothedBrightness,
                                                             &engine.smoothedMix, &engine.smoothedLevelDb, &engine.smoothedEnsemble };
-        const juce::SmoothedValue<float>* referenceRamps[] = { &reference.smoothedInputDb, &reference.smoothedGateDb, &reference.smoothedBrightness,
-                                                               &reference.smoothedMix, &reference.smoothedLevelDb, &reference.smoothedEnsemble };
+        const ReferenceRamp<float>* referenceRamps[] = { &reference.smoothedInputDb, &reference.smoothedGateDb, &reference.smoothedBrightness,
+                                                         &reference.smoothedMix, &reference.smoothedLevelDb, &reference.smoothedEnsemble };
         for (int i = 0; i < 6; ++i)
-            if (! sameBits (engineRamps[i]->getCurrentValue(), referenceRamps[i]->getCurrentValue())
-                || ! sameBits (engineRamps[i]->getTargetValue(), referenceRamps[i]->getTargetValue()))
-                return "parameter ramp " + std::to_string (i);
+            if (! sameRamp (*engineRamps[i], *referenceRamps[i]))
+                return "parameter ramp " + std::to_string (i) + ": " + describe (engineRamps[i]->getCurrentValue(), referenceRamps[i]->getCurrentValue());
 
         return {};
     }
@@ -292,6 +297,7 @@ namespace
     // ---- one scenario through both engines ------------------------------------
 
     constexpr double signalSeconds = 2.0;
+    constexpr double stopSeconds = 0.55;
 
     // Renders the scenario through the plug-in and the reference; returns the
     // first difference, or an empty string when every bit agrees.
@@ -325,6 +331,7 @@ namespace
         juce::MidiBuffer midi;
         int position = 0;
         int eventsApplied = 0;
+        bool stopped = false;
 
         for (size_t block = 0; position < length; ++block)
         {
@@ -339,6 +346,15 @@ namespace
                 setParameter (engine, automation.id, automation.values[(eventsApplied / 5) % 4]);
             }
             setParameter (engine, ParameterIds::ensemble, ensembleOnAt (scenario.ensemble, seconds) ? 1.0f : 0.0f);
+
+            // The host stops and restarts processing once, in the middle of
+            // the first note and close after a parameter change.
+            if (! stopped && seconds >= stopSeconds)
+            {
+                engine.reset();
+                reference.reset();
+                stopped = true;
+            }
 
             const auto parameters = parametersOf (engine);
 

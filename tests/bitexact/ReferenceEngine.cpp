@@ -2,232 +2,196 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <pmmintrin.h>
+#include <xmmintrin.h>
 
-// The reference engine, written the plain way: every constant, every
-// rounding and every order of operations that define the sound, one step at
-// a time. Do not optimise this file; it is what the optimised engine is
-// judged by.
+// The reference engine, one formula after another. The numbers stand where
+// they are used, as they define the sound; every rounding and every order of
+// operations is written out where it matters to the bit. Do not optimise this
+// file: it is what the optimised engine is judged by.
 
 namespace
 {
-    // ---- tracker --------------------------------------------------------------
-    constexpr double targetAnalysisRateHz = 12000.0;
-    constexpr double highestPitchHz = 1500.0;
-    constexpr double lowestPitchHz = 65.0;
-    constexpr int largestMaxLag = ReferenceTracker::differenceLength - 2;
-    constexpr double preFilterRadiansPerSecond = 15707.963267948966;
-    constexpr double silenceEnergy = 1e-9;
-    constexpr double absoluteThreshold = 0.16;
-    constexpr double smallestRunningSum = 1e-15;
-    constexpr double smallestCurvature = 1e-12;
+    // The three voices: pitch multiplier, and gains to the left and right.
+    // The centre pan is the four-digit 0.7071, not 1/sqrt(2) in full.
+    constexpr double detune[ReferenceEngine::numVoices] = { 1.0, 0.996, 1.0045 };
+    constexpr float panLeft[ReferenceEngine::numVoices] = { 0.7071f, 0.95f, 0.31f };
+    constexpr float panRight[ReferenceEngine::numVoices] = { 0.7071f, 0.31f, 0.95f };
 
-    // ---- preparation ----------------------------------------------------------
-    constexpr double levelAttackSeconds = 0.003;
-    constexpr double levelReleaseSeconds = 0.045;
-    constexpr double envelopeAttackSeconds = 0.005;
-    constexpr double envelopeReleaseSeconds = 0.055;
-    constexpr double holdSeconds = 0.09;
-    constexpr double parameterRampSeconds = 0.02;
-    constexpr double ensembleRampSeconds = 0.04;
-    constexpr double glideSeconds = 0.012;
-    constexpr double resetPitchHz = 220.0;
-    constexpr double resetVoicePhases[ReferenceEngine::numVoices] = { 0.0, 0.23, 0.57 };
-    constexpr double formantCentreHz = 1500.0;
-    constexpr double formantHalfWidthHz = 1100.0;
-    constexpr double formantBoost = 1.5;
-
-    // ---- voice bank -----------------------------------------------------------
-    constexpr double cornerBaseHz = 900.0;
-    constexpr double fixedSpanHz = 1800.0;
-    constexpr double brightnessSpanHz = 4800.0;
-    constexpr double fadeEndPerRate = 0.48;
-    constexpr double fadeWidthPerRate = 0.08;
-    constexpr double fullTurn = 6.283185307179586;
-    constexpr float ensembleVoiceGain = 0.55f;
-    constexpr float leftPan[ReferenceEngine::numVoices] = { 0.7071f, 0.95f, 0.31f };
-    constexpr float rightPan[ReferenceEngine::numVoices] = { 0.7071f, 0.31f, 0.95f };
-
-    // ---- renderer -------------------------------------------------------------
-    constexpr int hopLength = 64;
-    constexpr float envelopeScale = 4.0f;
-    constexpr float envelopeFloor = 1e-7f;
-    constexpr float driveFactor = 0.5f;
-    constexpr float ensembleNormaliser = 0.65f;
-    constexpr float percentToFraction = 0.01f;
-
-    float onePoleCoefficient (double sampleRate, double seconds)
+    // 1 - exp (-1 / (fs x T)), in double, kept as float.
+    float onePole (double sampleRate, double seconds)
     {
-        return static_cast<float> (1.0 - std::exp (-1.0 / (sampleRate * seconds)));
+        const double perSample = 1.0 / (sampleRate * seconds);
+        return static_cast<float> (1.0 - std::exp (-perSample));
     }
 
-    void seedSmoother (juce::SmoothedValue<float>& smoother, double sampleRate, double seconds, float value)
+    // 10 ^ (dB / 20) in single precision; -100 dB and below is silence.
+    float gainOfDecibels (float decibels)
     {
-        smoother.reset (sampleRate, seconds);
-        smoother.setCurrentAndTargetValue (value);
+        if (decibels <= -100.0f)
+            return 0.0f;
+        return std::pow (10.0f, decibels * 0.05f);
     }
 
-    float decibelsToGain (float decibels) noexcept
+    // Held within [low, high]; a NaN stays NaN.
+    template <typename Value>
+    Value clamped (Value value, Value low, Value high)
     {
-        return juce::Decibels::decibelsToGain (decibels);
+        return value < low ? low : (value > high ? high : value);
     }
 
-    // The wet signal blended into the dry one. A dry sample that is not
-    // finite is the host's own and passes untouched: the blend would turn an
-    // infinity into NaN even at mix 0.
-    float blend (float wet, float dry, float mixFraction) noexcept
+    // A non-finite dry sample is the host's own and comes back untouched: the
+    // blend would make NaN of an infinity even at mix 0.
+    float wetIntoDry (float wet, float dry, float mixFraction)
     {
-        return std::isfinite (dry) ? (wet - dry) * mixFraction + dry : dry;
+        if (! std::isfinite (dry))
+            return dry;
+        return (wet - dry) * mixFraction + dry;
     }
 
-    float onePoleStep (float state, float target, float coefficient) noexcept
+    // Flush-to-zero and denormals-are-zero for the length of a block, as the
+    // engine renders; the caller's mode comes back afterwards.
+    class DenormalsFlushed
     {
-        return state + (target - state) * coefficient;
-    }
+    public:
+        DenormalsFlushed() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON); }
+        ~DenormalsFlushed() { _mm_setcsr (saved); }
 
-    // A target equal to the present one within the smoother's tolerance leaves
-    // a running ramp alone.
-    template <typename FloatType>
-    void retarget (juce::SmoothedValue<FloatType>& smoother, FloatType value) noexcept
-    {
-        const FloatType target = smoother.getTargetValue();
-        bool same;
+        DenormalsFlushed (const DenormalsFlushed&) = delete;
+        DenormalsFlushed& operator= (const DenormalsFlushed&) = delete;
 
-        if (! (std::isfinite (value) && std::isfinite (target)))
-        {
-            same = value == target;
-        }
-        else
-        {
-            const FloatType difference = std::abs (value - target);
-            same = difference <= std::numeric_limits<FloatType>::min()
-                   || difference <= std::numeric_limits<FloatType>::epsilon() * std::max (std::abs (value), std::abs (target));
-        }
-
-        if (! same)
-            smoother.setTargetValue (value);
-    }
+    private:
+        const unsigned int saved;
+    };
 }
 
-// ---- tracker ------------------------------------------------------------------
+// ---- the pitch tracker ----------------------------------------------------------
 
 void ReferenceTracker::prepare (double sampleRate) noexcept
 {
-    decimation = static_cast<int> (sampleRate / targetAnalysisRateHz);
-    if (decimation < 1)
-        decimation = 1;
-
+    // One decimated sample per truncate (fs / 12 kHz) input samples, at least one.
+    decimation = std::max (1, static_cast<int> (sampleRate / 12000.0));
     analysisRate = sampleRate / decimation;
 
-    minLag = static_cast<int> (analysisRate / highestPitchHz);
-    if (minLag < 2)
-        minLag = 2;
+    // Lags for 1500 Hz down to 65 Hz; the analysis reads lag maxLag + 1,
+    // which must stay within the 256 differences (lags 0 to 255).
+    minLag = std::max (2, static_cast<int> (analysisRate / 1500.0));
+    maxLag = std::min (254, static_cast<int> (std::ceil (analysisRate / 65.0)));
 
-    maxLag = static_cast<int> (std::ceil (analysisRate / lowestPitchHz));
-    if (maxLag > largestMaxLag)
-        maxLag = largestMaxLag;
-
-    preFilterCoeff = static_cast<float> (1.0 - std::exp (-preFilterRadiansPerSecond / sampleRate));
+    // Each pre-filter stage is a one-pole low-pass at 2500 Hz: 2 pi x 2500.
+    preFilterCoeff = static_cast<float> (1.0 - std::exp (-15707.963267948966 / sampleRate));
 
     clear();
 }
 
 void ReferenceTracker::clear() noexcept
 {
-    for (auto& sample : ring)
-        sample = 0.0f;
-
+    std::fill (ring, ring + 512, 0.0f);
     writePos = 0;
     filled = 0;
     decimationCount = 0;
     hopCount = 0;
-    preFilterState1 = 0.0f;
-    preFilterState2 = 0.0f;
+    preFilterState1 = preFilterState2 = 0.0f;
     detectedHz = 0.0;
 }
 
 void ReferenceTracker::analyse() noexcept
 {
-    for (int i = 0; i < ringLength; ++i)
-        frame[i] = ring[(writePos + static_cast<std::uint64_t> (i)) % ringLength];
+    // The ring in time order: frame[0] is the oldest sample, frame[511] the newest.
+    float frame[512];
+    for (std::uint64_t i = 0; i < 512; ++i)
+        frame[i] = ring[(writePos + i) % 512];
 
+    // Energy of all 512: each square in float, summed in double.
     double energy = 0.0;
-    for (int i = 0; i < ringLength; ++i)
-    {
-        const float square = frame[i] * frame[i];
-        energy += square;
-    }
+    for (int i = 0; i < 512; ++i)
+        energy = energy + static_cast<double> (frame[i] * frame[i]);
 
     detectedHz = 0.0;
-
-    if (energy < silenceEnergy)
+    if (energy < 1e-9)
         return;
 
+    // The cumulative-mean-normalised difference over the 256 oldest samples,
+    // lag by lag up to maxLag + 1. Each difference is taken in float, then
+    // widened and squared; the sum runs in double in ascending j.
+    double difference[256];
     difference[0] = 1.0;
     double runningSum = 0.0;
 
-    for (int lag = 1; lag <= maxLag + 1; ++lag)
+    for (int tau = 1; tau <= maxLag + 1; ++tau)
     {
-        double sum = 0.0;
-        for (int j = 0; j < windowLength; ++j)
+        double squaredDifferences = 0.0;
+        for (int j = 0; j < 256; ++j)
         {
-            const double delta = static_cast<double> (frame[j] - frame[j + lag]);
-            sum += delta * delta;
+            const float delta = frame[j] - frame[j + tau];
+            squaredDifferences = squaredDifferences + static_cast<double> (delta) * static_cast<double> (delta);
         }
 
-        runningSum += sum;
-        difference[lag] = runningSum > smallestRunningSum ? (lag * sum) / runningSum : 1.0;
+        runningSum = runningSum + squaredDifferences;
+        // tau x D first, then divided by the running sum.
+        difference[tau] = runningSum > 1e-15 ? (tau * squaredDifferences) / runningSum : 1.0;
     }
 
-    int lag = minLag;
-    while (lag <= maxLag && ! (difference[lag] < absoluteThreshold))
-        ++lag;
-
-    if (lag > maxLag)
+    // The first lag under 0.16, then down to its local minimum.
+    int tau = minLag;
+    while (tau <= maxLag && ! (difference[tau] < 0.16))
+        ++tau;
+    if (tau > maxLag)
         return;
+    while (tau < maxLag && difference[tau + 1] < difference[tau])
+        ++tau;
 
-    while (lag < maxLag && difference[lag + 1] < difference[lag])
-        ++lag;
+    // A parabola through the minimum and its two neighbours.
+    const double before = difference[tau - 1];
+    const double at = difference[tau];
+    const double after = difference[tau + 1];
+    const double denominator = (before - 2.0 * at) + after;
+    double shift = 0.0;
+    if (std::abs (denominator) > 1e-12)
+        shift = clamped (0.5 * (before - after) / denominator, -0.5, 0.5);
 
-    const double a = difference[lag - 1];
-    const double b = difference[lag];
-    const double c = difference[lag + 1];
-    const double curvature = (a - 2.0 * b) + c;
-
-    double offset = 0.0;
-    if (std::abs (curvature) > smallestCurvature)
-    {
-        offset = 0.5 * (a - c) / curvature;
-        offset = offset < -0.5 ? -0.5 : (offset > 0.5 ? 0.5 : offset);
-    }
-
-    const double hz = analysisRate / (lag + offset);
-
-    if (hz >= lowestPitchHz && hz <= highestPitchHz)
+    const double hz = analysisRate / (tau + shift);
+    if (65.0 <= hz && hz <= 1500.0)
         detectedHz = hz;
 }
 
-// ---- preparation and reset ----------------------------------------------------
+// ---- preparation and reset --------------------------------------------------------
 
 void ReferenceEngine::prepareToPlay (double sampleRate, const ReferenceParameters& parameters)
 {
     currentSampleRate = sampleRate;
     tracker.prepare (sampleRate);
 
-    levelAttack = onePoleCoefficient (sampleRate, levelAttackSeconds);
-    levelRelease = onePoleCoefficient (sampleRate, levelReleaseSeconds);
-    envelopeAttack = onePoleCoefficient (sampleRate, envelopeAttackSeconds);
-    envelopeRelease = onePoleCoefficient (sampleRate, envelopeReleaseSeconds);
+    levelAttack = onePole (sampleRate, 0.003);
+    levelRelease = onePole (sampleRate, 0.045);
+    envelopeAttack = onePole (sampleRate, 0.005);
+    envelopeRelease = onePole (sampleRate, 0.055);
 
-    holdLength = juce::roundToInt (sampleRate * holdSeconds);
+    // 90 ms, to the nearest sample; in the default rounding mode an exact
+    // half goes to the even neighbour (1984.5 samples at 22050 Hz is 1984).
+    holdLength = static_cast<int> (std::nearbyint (sampleRate * 0.09));
 
-    seedSmoother (smoothedInputDb, sampleRate, parameterRampSeconds, parameters.inputDb);
-    seedSmoother (smoothedGateDb, sampleRate, parameterRampSeconds, parameters.gateDb);
-    seedSmoother (smoothedBrightness, sampleRate, parameterRampSeconds, parameters.brightness);
-    seedSmoother (smoothedMix, sampleRate, parameterRampSeconds, parameters.mix);
-    seedSmoother (smoothedLevelDb, sampleRate, parameterRampSeconds, parameters.levelDb);
-    seedSmoother (smoothedEnsemble, sampleRate, ensembleRampSeconds, parameters.ensemble);
-    glideHz.reset (sampleRate, glideSeconds);
+    // Parameter ramps of 20 ms, the ensemble's of 40 ms, each settled on its
+    // parameter's value; the glide of 12 ms, which reset places.
+    const struct
+    {
+        ReferenceRamp<float>& ramp;
+        double seconds;
+        float value;
+    } seeds[] = {
+        { smoothedInputDb, 0.02, parameters.inputDb },
+        { smoothedGateDb, 0.02, parameters.gateDb },
+        { smoothedBrightness, 0.02, parameters.brightness },
+        { smoothedMix, 0.02, parameters.mix },
+        { smoothedLevelDb, 0.02, parameters.levelDb },
+        { smoothedEnsemble, 0.04, parameters.ensemble },
+    };
+    for (const auto& seed : seeds)
+    {
+        seed.ramp.reset (sampleRate, seed.seconds);
+        seed.ramp.setCurrentAndTargetValue (seed.value);
+    }
+    glideHz.reset (sampleRate, 0.012);
 
     reset();
 }
@@ -236,186 +200,213 @@ void ReferenceEngine::reset()
 {
     tracker.clear();
 
-    for (int voice = 0; voice < numVoices; ++voice)
-        voicePhase[voice] = resetVoicePhases[voice];
+    voicePhase[0] = 0.0;
+    voicePhase[1] = 0.23;
+    voicePhase[2] = 0.57;
 
+    // Idle: the first pitch accepted after a reset is jumped to.
     holdCounter = holdLength;
-    glideHz.setCurrentAndTargetValue (resetPitchHz);
+    glideHz.setCurrentAndTargetValue (220.0);
 
     inputLevel = 0.0f;
     envelope = 0.0f;
     trackedHz = 0.0f;
 
-    refreshFormantWeights (resetPitchHz);
+    refreshFormantWeights (220.0);
 }
 
+// A Gaussian bump of 1.5 at 1500 Hz with a 1/e half-width of 1100 Hz, on top
+// of 1, for every harmonic n of every voice k.
 void ReferenceEngine::refreshFormantWeights (double hz) noexcept
 {
-    for (int voice = 0; voice < numVoices; ++voice)
-    {
-        for (int harmonic = 1; harmonic <= numHarmonics; ++harmonic)
+    for (int k = 0; k < numVoices; ++k)
+        for (int n = 1; n <= numHarmonics; ++n)
         {
-            const double x = (hz * ensembleDetune[voice] * harmonic - formantCentreHz) / formantHalfWidthHz;
-            formantWeight[voice][harmonic - 1] = 1.0 + formantBoost * std::exp (-(x * x));
+            // The products left to right: pitch, then detune, then n.
+            const double x = (hz * detune[k] * n - 1500.0) / 1100.0;
+            formantWeight[k][n - 1] = 1.0 + 1.5 * std::exp (-(x * x));
         }
-    }
 }
 
-// ---- voice bank ---------------------------------------------------------------
+// ---- the voice bank -----------------------------------------------------------------
 
 ReferenceEngine::StereoSample ReferenceEngine::renderVoices (double pitchHz, float envelopeNow,
                                                              float brightness, float ensembleAmount) noexcept
 {
-    const double cornerSpan = brightness * brightnessSpanHz + fixedSpanHz;
-    StereoSample out { 0.0f, 0.0f };
+    const double fs = currentSampleRate;
+    // The roll-off corner is 900 Hz + envelope x (1800 Hz + brightness x 4800 Hz).
+    const double span = brightness * 4800.0 + 1800.0;
+    float left = 0.0f;
+    float right = 0.0f;
 
-    for (int voice = 0; voice < numVoices; ++voice)
+    for (int k = 0; k < numVoices; ++k)
     {
-        const double voiceHz = pitchHz * ensembleDetune[voice];
-        const double ratio = std::exp (-voiceHz / (envelopeNow * cornerSpan + cornerBaseHz));
+        const double f = pitchHz * detune[k];
+        const double m = std::exp (-f / (envelopeNow * span + 900.0));
+        const double theta = voicePhase[k] * 6.283185307179586;
+        const double s1 = std::sin (theta);
+        const double c1 = std::cos (theta);
 
-        const double theta = voicePhase[voice] * fullTurn;
-        const double sin1 = std::sin (theta);
-        const double cos1 = std::cos (theta);
+        float v = 0.0f;
+        double a = m;
+        double sinL = s1;
+        double cosL = c1;
 
-        float voiceSum = 0.0f;
-        double amplitude = ratio;
-        double sinL = sin1;
-        double cosL = cos1;
-
-        for (int harmonic = 1; harmonic <= numHarmonics; ++harmonic)
+        for (int l = 1; l <= numHarmonics; ++l)
         {
-            double fade = (fadeEndPerRate * currentSampleRate - harmonic * voiceHz) / (fadeWidthPerRate * currentSampleRate);
-            fade = fade < 0.0 ? 0.0 : (fade > 1.0 ? 1.0 : fade);
+            // Full below 0.40 fs, silent from 0.48 fs.
+            const double fade = clamped ((0.48 * fs - l * f) / (0.08 * fs), 0.0, 1.0);
 
-            const double term = amplitude * formantWeight[voice][harmonic - 1] * fade * sinL / harmonic;
-            voiceSum += static_cast<float> (term);
-            amplitude *= ratio;
+            // Multiplied in this order in double, then rounded to float and
+            // added in float.
+            const double term = a * formantWeight[k][l - 1] * fade * sinL / l;
+            v = v + static_cast<float> (term);
 
-            const double sinNext = sinL * cos1 + cosL * sin1;
-            const double cosNext = cosL * cos1 - sinL * sin1;
+            a = a * m;
+            const double sinNext = sinL * c1 + cosL * s1;
+            const double cosNext = cosL * c1 - sinL * s1;
             sinL = sinNext;
             cosL = cosNext;
         }
 
-        const double phase = voicePhase[voice] + voiceHz / currentSampleRate;
-        voicePhase[voice] = phase - std::floor (phase);
+        // The harmonics used the phase from before this step.
+        const double p = voicePhase[k] + f / fs;
+        voicePhase[k] = p - std::floor (p);
 
-        const float gain = voice == 0 ? 1.0f : ensembleAmount * ensembleVoiceGain;
-        out.left += (gain * voiceSum) * leftPan[voice];
-        out.right += (gain * voiceSum) * rightPan[voice];
+        const float g = k == 0 ? 1.0f : ensembleAmount * 0.55f;
+        left = left + (g * v) * panLeft[k];
+        right = right + (g * v) * panRight[k];
     }
 
-    return out;
+    return { left, right };
 }
 
-// ---- block renderer -----------------------------------------------------------
+// ---- the block renderer ---------------------------------------------------------------
 
 void ReferenceEngine::processBlock (float* channel0, float* channel1, int numSamples, int numInputChannels,
                                     const ReferenceParameters& parameters, float* pitchPerSample)
 {
-    juce::ScopedNoDenormals noDenormals;
+    const DenormalsFlushed denormalsFlushed;
 
-    retarget (smoothedInputDb, parameters.inputDb);
-    retarget (smoothedGateDb, parameters.gateDb);
-    retarget (smoothedBrightness, parameters.brightness);
-    retarget (smoothedMix, parameters.mix);
-    retarget (smoothedLevelDb, parameters.levelDb);
-    retarget (smoothedEnsemble, parameters.ensemble);
+    smoothedInputDb.setTargetValue (parameters.inputDb);
+    smoothedGateDb.setTargetValue (parameters.gateDb);
+    smoothedBrightness.setTargetValue (parameters.brightness);
+    smoothedMix.setTargetValue (parameters.mix);
+    smoothedLevelDb.setTargetValue (parameters.levelDb);
+    smoothedEnsemble.setTargetValue (parameters.ensemble);
 
     if (numSamples <= 0 || channel0 == nullptr)
         return;
 
-    const float* const rightDry = (numInputChannels > 1 && channel1 != nullptr) ? channel1 : channel0;
+    const float* const rightSource = numInputChannels > 1 && channel1 != nullptr ? channel1 : channel0;
 
     for (int n = 0; n < numSamples; ++n)
     {
-        const float inputGain = decibelsToGain (smoothedInputDb.getNextValue());
-        const float gateThreshold = decibelsToGain (smoothedGateDb.getNextValue());
-        const float brightness = smoothedBrightness.getNextValue();
-        const float mixFraction = smoothedMix.getNextValue() * percentToFraction;
-        const float levelGain = decibelsToGain (smoothedLevelDb.getNextValue());
-        const float ensembleAmount = smoothedEnsemble.getNextValue();
-
+        const Controls controls = nextControls();
         const float dryL = channel0[n];
-        const float dryR = rightDry[n];
+        const float dryR = rightSource[n];
 
-        // A non-finite analysed sample counts as silence.
-        float x = dryL * inputGain;
-        if (! std::isfinite (x))
-            x = 0.0f;
-
-        const float magnitude = std::abs (x);
-        inputLevel = onePoleStep (inputLevel, magnitude, magnitude > inputLevel ? levelAttack : levelRelease);
-
-        tracker.preFilterState1 = onePoleStep (tracker.preFilterState1, x, tracker.preFilterCoeff);
-        tracker.preFilterState2 = onePoleStep (tracker.preFilterState2, tracker.preFilterState1, tracker.preFilterCoeff);
-
-        // Full-range samples of alternating sign can overflow a filter step
-        // even though each is finite; the filter then restarts from silence.
-        if (! std::isfinite (tracker.preFilterState2))
-            tracker.preFilterState1 = tracker.preFilterState2 = 0.0f;
-
-        if (++tracker.decimationCount >= tracker.decimation)
-            pushDecimatedSample (gateThreshold);
-
-        holdCounter = std::min (holdCounter + 1, holdLength);
-
-        const bool noteOn = inputLevel > gateThreshold && holdCounter < holdLength;
-        const float envelopeTarget = noteOn ? juce::jlimit (0.0f, 1.0f, std::sqrt (inputLevel * envelopeScale)) : 0.0f;
-
-        envelope = onePoleStep (envelope, envelopeTarget, envelopeTarget > envelope ? envelopeAttack : envelopeRelease);
-        if (envelope < envelopeFloor)
-            envelope = 0.0f;
-
-        const double pitchHz = glideHz.getNextValue();
-        trackedHz = noteOn ? static_cast<float> (pitchHz) : 0.0f;
+        const StereoSample wet = renderSample (dryL, controls);
 
         if (pitchPerSample != nullptr)
             pitchPerSample[n] = trackedHz;
 
-        const auto voices = renderVoices (pitchHz, envelope, brightness, ensembleAmount);
-
-        const float drive = (envelope * driveFactor * levelGain) / (ensembleAmount * ensembleNormaliser + 1.0f);
-        const float wetL = std::tanh (drive * voices.left);
-        const float wetR = std::tanh (drive * voices.right);
-
         if (channel1 == nullptr)
         {
-            channel0[n] = blend ((wetL + wetR) * 0.5f, dryL, mixFraction);
+            channel0[n] = wetIntoDry ((wet.left + wet.right) * 0.5f, dryL, controls.mixFraction);
         }
         else
         {
-            channel0[n] = blend (wetL, dryL, mixFraction);
-            channel1[n] = blend (wetR, dryR, mixFraction);
+            channel0[n] = wetIntoDry (wet.left, dryL, controls.mixFraction);
+            channel1[n] = wetIntoDry (wet.right, dryR, controls.mixFraction);
         }
     }
 }
 
-void ReferenceEngine::pushDecimatedSample (float gateThreshold) noexcept
+// Every ramp moves exactly once a sample, in this order.
+ReferenceEngine::Controls ReferenceEngine::nextControls() noexcept
 {
-    tracker.decimationCount = 0;
-    tracker.ring[tracker.writePos] = tracker.preFilterState2;
-    tracker.writePos = (tracker.writePos + 1) % ReferenceTracker::ringLength;
-    tracker.filled = std::min (tracker.filled + 1, ReferenceTracker::ringLength);
-    ++tracker.hopCount;
-
-    if (tracker.hopCount < hopLength || tracker.filled < ReferenceTracker::ringLength)
-        return;
-
-    tracker.hopCount = 0;
-    tracker.analyse();
-
-    if (tracker.detectedHz > 0.0 && inputLevel > gateThreshold)
-        acceptPitch (tracker.detectedHz);
+    Controls controls {};
+    controls.inputGain = gainOfDecibels (smoothedInputDb.getNextValue());
+    controls.gateThreshold = gainOfDecibels (smoothedGateDb.getNextValue());
+    controls.brightness = smoothedBrightness.getNextValue();
+    controls.mixFraction = smoothedMix.getNextValue() * 0.01f;
+    controls.levelGain = gainOfDecibels (smoothedLevelDb.getNextValue());
+    controls.ensembleAmount = smoothedEnsemble.getNextValue();
+    return controls;
 }
 
-void ReferenceEngine::acceptPitch (double hz) noexcept
+// One sample from the gained guitar to the two saturated outputs, the steps
+// in the order the engine takes them: each reads what the one before wrote.
+ReferenceEngine::StereoSample ReferenceEngine::renderSample (float dryL, const Controls& controls) noexcept
 {
-    if (holdCounter >= holdLength)
-        glideHz.setCurrentAndTargetValue (hz);
+    // The analysed sample. One that is not finite, or that the gain
+    // overflows, is analysed as silence.
+    float x = dryL * controls.inputGain;
+    if (! std::isfinite (x))
+        x = 0.0f;
 
-    retarget (glideHz, hz);
-    refreshFormantWeights (hz);
-    holdCounter = 0;
+    // Level follower: attack while the magnitude is above the level.
+    const float magnitude = std::abs (x);
+    const float levelCoefficient = magnitude > inputLevel ? levelAttack : levelRelease;
+    inputLevel = inputLevel + (magnitude - inputLevel) * levelCoefficient;
+
+    // Two equal low-passes in series, both from x itself. A finite input of
+    // full range and alternating sign can still overflow them; they then
+    // start again from silence.
+    ReferenceTracker& t = tracker;
+    t.preFilterState1 = t.preFilterState1 + (x - t.preFilterState1) * t.preFilterCoeff;
+    t.preFilterState2 = t.preFilterState2 + (t.preFilterState1 - t.preFilterState2) * t.preFilterCoeff;
+    if (! std::isfinite (t.preFilterState2))
+    {
+        t.preFilterState1 = 0.0f;
+        t.preFilterState2 = 0.0f;
+    }
+
+    // Decimator, ring, and an analysis every 64 pushes once the ring is full.
+    t.decimationCount = t.decimationCount + 1;
+    if (t.decimationCount >= t.decimation)
+    {
+        t.decimationCount = 0;
+        t.ring[t.writePos] = t.preFilterState2;
+        t.writePos = (t.writePos + 1) % 512;
+        t.filled = std::min (t.filled + 1, 512);
+        t.hopCount = t.hopCount + 1;
+
+        if (t.hopCount >= 64 && t.filled >= 512)
+        {
+            t.hopCount = 0;
+            t.analyse();
+
+            // A pitch is taken only while the level is above the gate. After
+            // a run-out hold it is jumped to; within the hold it is glided to.
+            if (t.detectedHz > 0.0 && inputLevel > controls.gateThreshold)
+            {
+                if (holdCounter >= holdLength)
+                    glideHz.setCurrentAndTargetValue (t.detectedHz);
+                glideHz.setTargetValue (t.detectedHz);
+                refreshFormantWeights (t.detectedHz);
+                holdCounter = 0;
+            }
+        }
+    }
+
+    holdCounter = std::min (holdCounter + 1, holdLength);
+
+    // The note and its envelope, which rises towards sqrt (4 x level).
+    const bool noteOn = inputLevel > controls.gateThreshold && holdCounter < holdLength;
+    const float envelopeTarget = noteOn ? clamped (std::sqrt (inputLevel * 4.0f), 0.0f, 1.0f) : 0.0f;
+    const float envelopeCoefficient = envelopeTarget > envelope ? envelopeAttack : envelopeRelease;
+    envelope = envelope + (envelopeTarget - envelope) * envelopeCoefficient;
+    if (envelope < 1e-7f)
+        envelope = 0.0f;
+
+    // The glide moves on every sample, sounding or not.
+    const double pitchHz = glideHz.getNextValue();
+    trackedHz = noteOn ? static_cast<float> (pitchHz) : 0.0f;
+
+    const StereoSample voices = renderVoices (pitchHz, envelope, controls.brightness, controls.ensembleAmount);
+
+    const float drive = (envelope * 0.5f * controls.levelGain) / (controls.ensembleAmount * 0.65f + 1.0f);
+    return { std::tanh (drive * voices.left), std::tanh (drive * voices.right) };
 }

@@ -1,17 +1,19 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "ReferenceRamp.h"
 
 #include <cstdint>
 
-// The straightforward reference model of the sound engine, kept for the tests
-// only. It is the engine in its plainest form: sample by sample, lag by lag,
-// harmonic by harmonic, with no shortcut of any kind. The plug-in's own
-// engine is free to be laid out for speed, but it must produce exactly these
-// output bits, this pitch on every sample and this state at every block end.
+// The sound engine written a second time, for the tests only, in its plainest
+// form: sample by sample, lag by lag, harmonic by harmonic, each formula as it
+// is defined, with no shortcut of any kind. The plug-in's own engine is free
+// to be laid out for speed, but it must produce exactly these output bits,
+// this pitch on every sample and this state at every block end.
 //
-// The reference holds the same fields under the same names as the plug-in's
-// engine. Parameters arrive as plain values instead of the parameter tree's
+// It shares no code with the plug-in: no header, no helper, no constant. A
+// fault in the plug-in therefore cannot sit in the reference as well. Its
+// fields carry the engine's names so that the two can be compared field by
+// field; parameters arrive as plain values instead of the parameter tree's
 // atomics, and the channel count of the input bus is passed in.
 
 struct ReferenceParameters
@@ -26,27 +28,23 @@ struct ReferenceParameters
 
 struct ReferenceTracker
 {
-    static constexpr int ringLength = 512;
-    static constexpr int windowLength = 256;
-    static constexpr int differenceLength = 256;
+    // What prepare derives from the host rate.
+    int decimation = 0;
+    double analysisRate = 0.0;
+    int minLag = 0;
+    int maxLag = 0;
+    float preFilterCoeff = 0.0f;
 
-    float ring[ringLength] {};
-    float frame[ringLength] {};
-    double difference[differenceLength] {};
+    // What the feed and the analysis change, and clear empties. The ring
+    // holds the last 512 decimated samples; writePos is the oldest of them.
+    float ring[512] {};
     std::uint64_t writePos = 0;
     int filled = 0;
     int decimationCount = 0;
     int hopCount = 0;
-
-    int decimation = 4;
-    int minLag = 8;
-    int maxLag = 185;
-    double analysisRate = 12000.0;
-    double detectedHz = 0.0;
-
-    float preFilterCoeff = 0.0f;
     float preFilterState1 = 0.0f;
     float preFilterState2 = 0.0f;
+    double detectedHz = 0.0;
 
     void prepare (double sampleRate) noexcept;
     void clear() noexcept;
@@ -57,7 +55,6 @@ struct ReferenceEngine
 {
     static constexpr int numVoices = 3;
     static constexpr int numHarmonics = 24;
-    static constexpr double ensembleDetune[numVoices] = { 1.0, 0.996, 1.0045 };
 
     struct StereoSample
     {
@@ -67,29 +64,30 @@ struct ReferenceEngine
 
     ReferenceTracker tracker;
 
-    float trackedHz = 0.0f;
-
-    juce::SmoothedValue<float> smoothedInputDb;
-    juce::SmoothedValue<float> smoothedGateDb;
-    juce::SmoothedValue<float> smoothedBrightness;
-    juce::SmoothedValue<float> smoothedMix;
-    juce::SmoothedValue<float> smoothedLevelDb;
-    juce::SmoothedValue<float> smoothedEnsemble;
-    juce::SmoothedValue<double> glideHz;
-
-    double voicePhase[numVoices] {};
-    double formantWeight[numVoices][numHarmonics] {};
-
-    double currentSampleRate = 44100.0;
-
+    // What prepareToPlay derives from the host rate.
+    double currentSampleRate = 0.0;
     float levelAttack = 0.0f;
     float levelRelease = 0.0f;
     float envelopeAttack = 0.0f;
     float envelopeRelease = 0.0f;
+    int holdLength = 0;
+
+    // The five parameter ramps, the ensemble switch's ramp and the glide.
+    ReferenceRamp<float> smoothedInputDb;
+    ReferenceRamp<float> smoothedGateDb;
+    ReferenceRamp<float> smoothedBrightness;
+    ReferenceRamp<float> smoothedMix;
+    ReferenceRamp<float> smoothedLevelDb;
+    ReferenceRamp<float> smoothedEnsemble;
+    ReferenceRamp<double> glideHz;
+
+    // What runs from sample to sample.
     float inputLevel = 0.0f;
     float envelope = 0.0f;
     int holdCounter = 0;
-    int holdLength = 0;
+    float trackedHz = 0.0f;
+    double voicePhase[numVoices] {};
+    double formantWeight[numVoices][numHarmonics] {};
 
     void prepareToPlay (double sampleRate, const ReferenceParameters& parameters);
     void reset();
@@ -103,6 +101,12 @@ struct ReferenceEngine
                        const ReferenceParameters& parameters, float* pitchPerSample);
 
 private:
-    void pushDecimatedSample (float gateThreshold) noexcept;
-    void acceptPitch (double hz) noexcept;
+    // The working values of one sample, all single precision.
+    struct Controls
+    {
+        float inputGain, gateThreshold, brightness, mixFraction, levelGain, ensembleAmount;
+    };
+
+    Controls nextControls() noexcept;
+    StereoSample renderSample (float dryL, const Controls& controls) noexcept;
 };

@@ -1,7 +1,11 @@
 #include "EngineHost.h"
 #include "processor/ParameterIds.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace ParameterIds = brassling::ParameterIds;
 
@@ -43,24 +47,75 @@ namespace
         EXPECT_EQ (rampSteps (processor.glideHz), expected.glideSteps);
     }
 
-    void expectResetState (const BrasslingGuitar& processor)
+    // A processor's output, and the pitch it published after each block.
+    struct Playback
     {
-        EXPECT_EQ (processor.voicePhase[0], 0.0);
-        EXPECT_EQ (processor.voicePhase[1], 0.23);
-        EXPECT_EQ (processor.voicePhase[2], 0.57);
-        EXPECT_EQ (processor.glideHz.getCurrentValue(), 220.0);
-        EXPECT_EQ (processor.glideHz.getTargetValue(), 220.0);
-        EXPECT_FALSE (processor.glideHz.isSmoothing());
-        EXPECT_EQ (processor.trackedHz.load(), 0.0f);
-        EXPECT_EQ (processor.holdCounter, processor.holdLength);
-        EXPECT_EQ (processor.inputLevel, 0.0f);
-        EXPECT_EQ (processor.envelope, 0.0f);
+        juce::AudioBuffer<float> output;
+        std::vector<float> pitchAfterBlock;
+    };
 
-        expectTrackerCleared (processor.tracker);
+    constexpr int playbackBlock = 64;
 
-        EXPECT_NEAR (processor.formantWeight[0][0], 1.387289, 5e-7);
-        EXPECT_NEAR (processor.formantWeight[0][6], 2.498018, 5e-7);
-        EXPECT_NEAR (processor.formantWeight[0][23], 1.000011, 5e-7);
+    // A quiet plucked 330 Hz note in blocks of 64, on every channel. Quieter
+    // than the notes played before it, so that a level left over would show.
+    Playback playNote (BrasslingGuitar& processor, double sampleRate)
+    {
+        const int channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+        const int length = static_cast<int> (sampleRate * 0.25);
+        Playback playback { juce::AudioBuffer<float> (channels, length), {} };
+        juce::AudioBuffer<float> block (channels, playbackBlock);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < length; start += playbackBlock)
+        {
+            for (int i = 0; i < playbackBlock; ++i)
+            {
+                const double t = (start + i) / sampleRate;
+                const auto sample = static_cast<float> (0.05 * std::exp (-t / 0.5) * std::sin (twoPi * 330.0 * t));
+                for (int channel = 0; channel < channels; ++channel)
+                    block.setSample (channel, i, sample);
+            }
+
+            processor.processBlock (block, midi);
+
+            for (int channel = 0; channel < channels; ++channel)
+                playback.output.copyFrom (channel, start, block, channel, 0, std::min (playbackBlock, length - start));
+            playback.pitchAfterBlock.push_back (processor.trackedHz.load());
+        }
+
+        return playback;
+    }
+
+    // A processor that has never played: the same layout and parameter
+    // values as `played`, prepared at the rate.
+    std::unique_ptr<BrasslingGuitar> freshLike (BrasslingGuitar& played, double sampleRate)
+    {
+        auto fresh = std::make_unique<BrasslingGuitar>();
+        EXPECT_TRUE (fresh->setBusesLayout (played.getBusesLayout()));
+
+        const auto& from = played.getParameters();
+        const auto& to = fresh->getParameters();
+        for (int i = 0; i < from.size(); ++i)
+            to[i]->setValueNotifyingHost (from[i]->getValue());
+
+        fresh->prepareToPlay (sampleRate, 512);
+        return fresh;
+    }
+
+    // After a reset or a new prepare the processor must play as one that has
+    // never played: whatever of the earlier playback were left in the ring,
+    // the follower, the envelope, the hold, the glide or the voice phases
+    // would change these bits.
+    void expectPlaysLikeAFreshProcessor (BrasslingGuitar& processor, double sampleRate)
+    {
+        const auto played = playNote (processor, sampleRate);
+        const auto fresh = playNote (*freshLike (processor, sampleRate), sampleRate);
+
+        ASSERT_GT (fresh.pitchAfterBlock.back(), 0.0f) << "the note must sound";
+        EXPECT_EQ (played.pitchAfterBlock, fresh.pitchAfterBlock);
+        for (int channel = 0; channel < fresh.output.getNumChannels(); ++channel)
+            for (int i = 0; i < fresh.output.getNumSamples(); ++i)
+                ASSERT_EQ (played.output.getSample (channel, i), fresh.output.getSample (channel, i)) << "channel " << channel << ", sample " << i;
     }
 }
 
@@ -161,11 +216,42 @@ TEST (EnginePreparation, WithoutPrepareTheDryGuitarComesBackBlendedAndNoBrass)
         ASSERT_FLOAT_EQ (buffer.getSample (0, i), dry.getSample (0, i) * 0.5f) << i;
 }
 
-TEST (EnginePreparation, ResetAfterPlaybackReturnsToTheSettledStartAndLeavesRampsRunning)
+TEST (EnginePreparation, AfterAResetANewNoteJumpsToItsPitchAndNothingOfTheOldOneSounds)
+{
+    // With the ensemble on, so that every voice's phase is heard.
+    HostedEngine engine (48000.0);
+    engine.set (ParameterIds::ensemble, 1.0f);
+    engine.run (24000, 512, sine (196.0, 0.3, 48000.0));
+    ASSERT_GT (engine.trackedHz(), 0.0f) << "the note must have sounded before the reset";
+    ASSERT_GT (engine.processor.envelope, 0.1f) << "and must still be sounding";
+
+    engine.processor.reset();
+    EXPECT_EQ (engine.trackedHz(), 0.0f) << "the readout shows no pitch from the reset on";
+
+    const auto afterReset = playNote (engine.processor, 48000.0);
+
+    // The new note's first published pitch is its own: jumped to, not glided
+    // to from 196 Hz. Until then, at full mix, not a sample of the old note's
+    // release is heard.
+    const auto& pitch = afterReset.pitchAfterBlock;
+    const auto firstSounding = std::find_if (pitch.begin(), pitch.end(), [] (float hz) { return hz > 0.0f; });
+    ASSERT_NE (firstSounding, pitch.end());
+    EXPECT_NEAR (*firstSounding, 330.0f, 1.0f);
+
+    const auto silentBlocks = static_cast<int> (firstSounding - pitch.begin());
+    for (int i = 0; i < silentBlocks * playbackBlock; ++i)
+        ASSERT_EQ (afterReset.output.getSample (0, i), 0.0f) << i;
+
+    // Played again after a second reset, the note comes out as from a
+    // processor that has never played.
+    engine.processor.reset();
+    expectPlaysLikeAFreshProcessor (engine.processor, 48000.0);
+}
+
+TEST (EnginePreparation, ResetLeavesARunningParameterRampRunning)
 {
     HostedEngine engine (48000.0);
     engine.run (24000, 512, sine (196.0, 0.3, 48000.0));
-    ASSERT_GT (engine.trackedHz(), 0.0f) << "the note must have sounded before the reset";
 
     // A parameter change just before the reset: its ramp is in progress.
     engine.set (ParameterIds::level, 0.0f);
@@ -175,7 +261,6 @@ TEST (EnginePreparation, ResetAfterPlaybackReturnsToTheSettledStartAndLeavesRamp
 
     engine.processor.reset();
 
-    expectResetState (engine.processor);
     EXPECT_TRUE (engine.processor.smoothedLevelDb.isSmoothing());
     EXPECT_EQ (engine.processor.smoothedLevelDb.getCurrentValue(), levelBeforeReset);
     EXPECT_EQ (engine.processor.smoothedLevelDb.getTargetValue(), 0.0f);
@@ -227,7 +312,7 @@ TEST (EnginePreparation, PrepareSeedsEverySmootherOnTheParameterWithNoRamp)
         EXPECT_EQ (s.smoother.getCurrentValue(), s.smoother.getTargetValue());
     }
 
-    expectResetState (processor);
+    expectPlaysLikeAFreshProcessor (processor, 48000.0);
 }
 
 TEST (FormantWeights, PeakAt1500HzWithAGaussianOf1100HzHalfWidth)
