@@ -1,9 +1,8 @@
 #include "ReferenceEngine.h"
+#include "DenormalsFlushed.h"
 
 #include <algorithm>
 #include <cmath>
-#include <pmmintrin.h>
-#include <xmmintrin.h>
 
 // The reference engine, one formula after another. The numbers stand where
 // they are used, as they define the sound; every rounding and every order of
@@ -48,21 +47,6 @@ namespace
             return dry;
         return (wet - dry) * mixFraction + dry;
     }
-
-    // Flush-to-zero and denormals-are-zero for the length of a block, as the
-    // engine renders; the caller's mode comes back afterwards.
-    class DenormalsFlushed
-    {
-    public:
-        DenormalsFlushed() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON); }
-        ~DenormalsFlushed() { _mm_setcsr (saved); }
-
-        DenormalsFlushed (const DenormalsFlushed&) = delete;
-        DenormalsFlushed& operator= (const DenormalsFlushed&) = delete;
-
-    private:
-        const unsigned int saved;
-    };
 }
 
 // ---- the pitch tracker ----------------------------------------------------------
