@@ -24,6 +24,22 @@ namespace test_support
             }();
             static_cast<void> (installed);
         }
+
+        // For the length of one question to the server: a failure is ignored
+        // whatever handler the framework has put in place meanwhile. Each
+        // question waits for its reply, so any failure arrives inside.
+        class FailuresIgnored
+        {
+        public:
+            FailuresIgnored() : previous (XSetErrorHandler (ignoreFailedRequests)) {}
+            ~FailuresIgnored() { XSetErrorHandler (previous); }
+
+            FailuresIgnored (const FailuresIgnored&) = delete;
+            FailuresIgnored& operator= (const FailuresIgnored&) = delete;
+
+        private:
+            XErrorHandler previous;
+        };
     }
 
     DisplayConnection::DisplayConnection()
@@ -57,6 +73,7 @@ namespace test_support
 
     std::vector<DisplayConnection::WindowId> DisplayConnection::childrenOf (WindowId window) const
     {
+        const FailuresIgnored ignored;
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
 
@@ -73,6 +90,7 @@ namespace test_support
 
     std::optional<DisplayConnection::WindowState> DisplayConnection::stateOf (WindowId window) const
     {
+        const FailuresIgnored ignored;
         XWindowAttributes attributes {};
 
         if (XGetWindowAttributes (display, window, &attributes) == 0)
@@ -84,6 +102,7 @@ namespace test_support
     std::string DisplayConnection::property (WindowId window, const char* name, const char* type) const
     {
         const auto wantedType = atom (type);
+        const FailuresIgnored ignored;
         ::Atom actualType = 0;
         int format = 0;
         unsigned long count = 0, remaining = 0;
@@ -108,6 +127,7 @@ namespace test_support
 
     std::optional<std::uint32_t> DisplayConnection::pixel (WindowId window, int x, int y) const
     {
+        const FailuresIgnored ignored;
         auto* image = XGetImage (display, window, x, y, 1, 1, AllPlanes, ZPixmap);
 
         if (image == nullptr)

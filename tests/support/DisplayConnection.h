@@ -15,8 +15,9 @@ struct _XDisplay;
 // go while a test looks at them; a request about a window that has just
 // vanished fails (BadWindow). Xlib's default handler would end the test
 // process for that, so from the first connection on failed requests are
-// ignored for the whole process, and each call here answers as if the window
-// were not there.
+// ignored for the whole process (and for each question asked here, whatever
+// handler is in place then), and each call here answers as if the window were
+// not there.
 namespace test_support
 {
     // Why a suite that puts windows on the display fails without one.
