@@ -34,7 +34,12 @@ namespace test_support
     };
 
     inline constexpr StateValue offDefaultValues[] = {
-        { "1.0", 1.0f }, { "-30.0", -30.0f }, { "0.25", 0.25f }, { "40.0", 40.0f }, { "-20.0", -20.0f }, { "1.0", 1.0f },
+        { "1.0", 1.0f },
+        { "-30.0", -30.0f },
+        { "0.25", 0.25f },
+        { "40.0", 40.0f },
+        { "-20.0", -20.0f },
+        { "1.0", 1.0f },
     };
 
     static_assert (std::size (offDefaultValues) == std::size (expectedParameters));
