@@ -7,6 +7,15 @@
 // that keeps the pitch readout fresh. The face is painted in
 // GuitarEditorPaint.cpp.
 
+namespace
+{
+    // What a control shows for its parameter: the name a host lists.
+    juce::String nameOf (juce::AudioProcessorValueTreeState& parameters, const char* id)
+    {
+        return parameters.getParameter (id)->getName (1024);
+    }
+}
+
 GuitarEditor::GuitarEditor (BrasslingGuitar& processor,
                             juce::AudioProcessorValueTreeState& parameters,
                             std::atomic<float>& trackedHz)
@@ -19,7 +28,7 @@ GuitarEditor::GuitarEditor (BrasslingGuitar& processor,
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, editorGeometry::valueBoxWidth, editorGeometry::valueBoxHeight);
         knob.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffffc96c));
-        knob.setName (knobCaptions[i]);
+        knob.setName (nameOf (parameters, knobParameterIds[i]));
         addAndMakeVisible (knob);
 
         // From here on the attachment gives the knob its parameter's range,
@@ -28,7 +37,7 @@ GuitarEditor::GuitarEditor (BrasslingGuitar& processor,
             parameters, knobParameterIds[i], knob);
     }
 
-    ensembleButton.setButtonText ("Trumpet ensemble");
+    ensembleButton.setButtonText (nameOf (parameters, brassling::ParameterIds::ensemble));
     addAndMakeVisible (ensembleButton);
     ensembleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         parameters, brassling::ParameterIds::ensemble, ensembleButton);

@@ -10,13 +10,12 @@
 
 class BrasslingGuitar;
 
-// The parameters the five knobs are bound to, and the captions painted under
-// them, in the knobs' left-to-right order. Each caption is its parameter's
-// display name.
+// The parameters the five knobs are bound to, in the knobs' left-to-right
+// order. The caption painted under each knob, and the ensemble switch's text,
+// are the parameters' own names.
 inline constexpr std::array<const char*, 5> knobParameterIds { brassling::ParameterIds::input, brassling::ParameterIds::gate,
                                                                brassling::ParameterIds::brightness, brassling::ParameterIds::mix,
                                                                brassling::ParameterIds::level };
-inline constexpr std::array<const char*, 5> knobCaptions { "Input (dB)", "Gate (dB)", "Brilliance", "Mix (%)", "Level (dB)" };
 
 // What the status strip reads for a sounding pitch: the pitch to one decimal
 // while a note is on, otherwise (zero, negative or not a number) a prompt.
@@ -44,7 +43,8 @@ private:
     std::atomic<float>& trackedHzSource;
 
     // Every attachment is declared after the control it binds, so it is
-    // destroyed first and never talks to a dead control.
+    // destroyed first and never talks to a dead control. Each knob is named
+    // after its parameter, and that name is its painted caption.
     std::array<juce::Slider, 5> knobs;
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, 5> knobAttachments;
     juce::ToggleButton ensembleButton;

@@ -1,94 +1,42 @@
 #include "DisplayProbe.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 namespace
 {
-    // While the probe looks, windows come and go: the plug-in's own as it
-    // opens, and those of other tests sharing the display. A window that
-    // vanishes between the look at the tree and the look at it is simply not
-    // there; Xlib's default handler would end the test process for it
-    // (BadWindow). The previous handler is back once the replies are in.
-    class IgnoredRequestErrors
+    // Collects the windows inside `window` that hold no windows themselves,
+    // from its grandchildren down.
+    void collectEmbedded (const test_support::DisplayConnection& server, DisplayProbe::WindowId window,
+                          std::vector<DisplayProbe::WindowInfo>& found, int depth)
     {
-    public:
-        explicit IgnoredRequestErrors (::Display* d) : display (d), previous (XSetErrorHandler (ignore)) {}
+        const auto children = server.childrenOf (window);
 
-        ~IgnoredRequestErrors()
-        {
-            XSync (display, False);
-            XSetErrorHandler (previous);
-        }
+        for (auto child : children)
+            collectEmbedded (server, child, found, depth + 1);
 
-        IgnoredRequestErrors (const IgnoredRequestErrors&) = delete;
-        IgnoredRequestErrors& operator= (const IgnoredRequestErrors&) = delete;
-
-    private:
-        static int ignore (::Display*, XErrorEvent*) { return 0; }
-
-        ::Display* display;
-        XErrorHandler previous;
-    };
-}
-
-struct DisplayProbe::Connection
-{
-    ::Display* display = XOpenDisplay (nullptr);
-
-    ~Connection()
-    {
-        if (display != nullptr)
-            XCloseDisplay (display);
-    }
-
-    void collectEmbedded (::Window window, std::vector<WindowInfo>& found, int depth) const
-    {
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-
-        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+        if (! children.empty() || depth < 2)
             return;
 
-        for (unsigned int i = 0; i < count; ++i)
-            collectEmbedded (children[i], found, depth + 1);
-
-        if (children != nullptr)
-            XFree (children);
-
-        XWindowAttributes attributes {};
-
-        if (count == 0 && depth >= 2 && XGetWindowAttributes (display, window, &attributes) != 0)
-            found.push_back ({ window, attributes.width, attributes.height, attributes.map_state == IsViewable });
+        if (const auto state = server.stateOf (window))
+            found.push_back ({ window, state->width, state->height, state->viewable });
     }
-};
+}
 
-DisplayProbe::DisplayProbe() : connection (std::make_unique<Connection>()) {}
-DisplayProbe::~DisplayProbe() = default;
-
-bool DisplayProbe::isOpen() const { return connection->display != nullptr; }
+bool DisplayProbe::isOpen() const { return server.isOpen(); }
 
 std::vector<DisplayProbe::WindowInfo> DisplayProbe::embeddedWindows (WindowId top) const
 {
     std::vector<WindowInfo> found;
-    const IgnoredRequestErrors ignored (connection->display);
-    XSync (connection->display, False);
-    connection->collectEmbedded (top, found, 0);
+    server.sync();
+    collectEmbedded (server, top, found, 0);
     return found;
 }
 
 juce::Colour DisplayProbe::pixel (WindowId window, int x, int y) const
 {
-    const IgnoredRequestErrors ignored (connection->display);
-    auto* image = XGetImage (connection->display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+    const auto rgb = server.pixel (window, x, y);
 
-    if (image == nullptr)
+    if (! rgb)
         return {};
 
-    const auto value = XGetPixel (image, 0, 0);
-    XDestroyImage (image);
-
-    // The server's 24-bit true-colour visual: red, green, blue from the top byte down.
-    return juce::Colour ((juce::uint8) ((value >> 16) & 0xff), (juce::uint8) ((value >> 8) & 0xff),
-                         (juce::uint8) (value & 0xff));
+    return juce::Colour (static_cast<juce::uint8> (*rgb >> 16), static_cast<juce::uint8> (*rgb >> 8),
+                         static_cast<juce::uint8> (*rgb));
 }

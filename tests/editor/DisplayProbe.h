@@ -1,8 +1,9 @@
 #pragma once
 
+#include "DisplayConnection.h"
+
 #include <juce_graphics/juce_graphics.h>
 
-#include <memory>
 #include <vector>
 
 // The display server's own view of the windows on it, through a connection
@@ -11,10 +12,7 @@
 class DisplayProbe
 {
 public:
-    using WindowId = unsigned long;
-
-    DisplayProbe();
-    ~DisplayProbe();
+    using WindowId = test_support::DisplayConnection::WindowId;
 
     bool isOpen() const;
 
@@ -36,6 +34,5 @@ public:
     juce::Colour pixel (WindowId window, int x, int y) const;
 
 private:
-    struct Connection;
-    std::unique_ptr<Connection> connection;
+    test_support::DisplayConnection server;
 };

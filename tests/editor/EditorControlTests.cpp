@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "ExpectedParameters.h"
 #include "processor/ParameterIds.h"
 
 #include <thread>
@@ -68,21 +69,8 @@ namespace
         throw std::runtime_error ("the knob has no value box");
     }
 
-    struct KnobExpectation
-    {
-        const char* id;
-        const char* caption;
-        double minimum, maximum;
-        const char* defaultText;
-    };
-
-    const KnobExpectation knobTable[] = {
-        { ParameterIds::input, "Input (dB)", -12.0, 30.0, "6.00" },
-        { ParameterIds::gate, "Gate (dB)", -80.0, -20.0, "-55.00" },
-        { ParameterIds::brightness, "Brilliance", 0.0, 1.0, "0.65" },
-        { ParameterIds::mix, "Mix (%)", 0.0, 100.0, "100.00" },
-        { ParameterIds::level, "Level (dB)", -36.0, 6.0, "-6.00" },
-    };
+    // The five knobs' parameters lead the table, in the knobs' order.
+    const auto& knobTable = test_support::expectedParameters;
 
     class EditorControls : public EditorFixture
     {
@@ -117,12 +105,13 @@ TEST_F (EditorControls, WindowIsAFixed700By300FaceWithItsChildrenInPlace)
     ASSERT_EQ (editor->getNumChildComponents(), 6) << "five knobs and the toggle, and no resizer corner";
 
     EXPECT_EQ (toggle().getBounds(), juce::Rectangle<int> (25, 103, 280, 27));
-    EXPECT_EQ (toggle().getButtonText(), "Trumpet ensemble");
+    EXPECT_EQ (toggle().getButtonText(), test_support::expectedParameter (ParameterIds::ensemble).name);
 
     for (int i = 0; i < 5; ++i)
     {
         SCOPED_TRACE (i);
         EXPECT_EQ (knob (i).getBounds(), juce::Rectangle<int> (25 + 132 * i, 143, 122, 90));
+        EXPECT_EQ (knob (i).getName(), knobTable[i].name) << "the caption painted under the knob";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "ExpectedParameters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -226,7 +227,7 @@ TEST_F (EditorFace, EachCaptionIsCentredUnderItsKnob)
 
     for (int i = 0; i < 5; ++i)
     {
-        SCOPED_TRACE (knobCaptions[(size_t) i]);
+        SCOPED_TRACE (test_support::expectedParameters[i].name);
         const auto columns = brassColumns (image, captionBox (i));
         ASSERT_FALSE (columns.isEmpty());
 

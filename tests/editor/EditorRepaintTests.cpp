@@ -26,8 +26,7 @@ namespace
 
 TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
 {
-    if (std::getenv ("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display: run under xvfb-run";
+    ASSERT_TRUE (test_support::displayIsReachable()) << test_support::needsDisplayMessage;
 
     BrasslingGuitar processor;
     PaintRecordingEditor editor (processor, processor.parameters, processor.trackedHz);

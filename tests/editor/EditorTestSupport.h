@@ -1,12 +1,12 @@
 #pragma once
 
+#include "DisplayConnection.h"
 #include "MessageLoop.h"
 #include "editor/GuitarEditor.h"
 #include "processor/BrasslingGuitar.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -17,9 +17,7 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (std::getenv ("DISPLAY") == nullptr)
-            GTEST_SKIP() << "the editor needs a display: run under xvfb-run";
-
+        ASSERT_TRUE (test_support::displayIsReachable()) << test_support::needsDisplayMessage;
         openEditor();
     }
 

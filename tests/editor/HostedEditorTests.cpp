@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -33,8 +32,7 @@ namespace
     protected:
         void SetUp() override
         {
-            if (std::getenv ("DISPLAY") == nullptr || ! server.isOpen())
-                GTEST_SKIP() << "needs a display: run under xvfb-run";
+            ASSERT_TRUE (server.isOpen()) << test_support::needsDisplayMessage;
 
             juce::String error;
             plugin = brassling::hosting::loadPlugin (test_support::builtModule(), 48000.0, 512, error).instance;

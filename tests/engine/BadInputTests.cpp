@@ -163,9 +163,9 @@ TEST (BadInput, AnyBlockSizeRateAndLayoutKeepsTheOutputFinite)
     const int blockSizes[] = { 0, 1, 7, 64, 513, 4096, 8192 };
     const double rates[] = { 8000.0, 11025.0, 22050.0, 44100.0, 96000.0, 192000.0, 384000.0 };
 
-    for (const auto& layout : { std::pair<int, int> { 1, 1 }, { 1, 2 }, { 2, 2 } })
+    for (const auto& layout : test_support::acceptedChannelCounts)
     {
-        HostedEngine engine (44100.0, layout.first, layout.second, 64);
+        HostedEngine engine (44100.0, layout.inputs, layout.outputs, 64);
         engine.set (ParameterIds::ensemble, 1.0f);
         engine.set (ParameterIds::level, 6.0f);
         engine.set (ParameterIds::input, 30.0f);
@@ -184,7 +184,7 @@ TEST (BadInput, AnyBlockSizeRateAndLayoutKeepsTheOutputFinite)
                         for (int n = 0; n < block.getNumSamples(); ++n)
                             ASSERT_TRUE (std::isfinite (block.getSample (channel, n)));
                 });
-                juce::AudioBuffer<float> empty (layout.second, 0);
+                juce::AudioBuffer<float> empty (layout.outputs, 0);
                 engine.processor.processBlock (empty, engine.midi);
             }
             expectEngineStateFinite (engine.processor);

@@ -77,11 +77,10 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    const int layouts[3][2] = { { 1, 1 }, { 1, 2 }, { 2, 2 } };
-    for (const auto& layout : layouts)
+    for (const auto& layout : test_support::acceptedChannelCounts)
     {
-        const int blocksWithANote = playAsAHost (layout[0], layout[1]);
-        std::printf ("%d in, %d out: 2000 blocks, %d with a note, audio path clean\n", layout[0], layout[1], blocksWithANote);
+        const int blocksWithANote = playAsAHost (layout.inputs, layout.outputs);
+        std::printf ("%d in, %d out: 2000 blocks, %d with a note, audio path clean\n", layout.inputs, layout.outputs, blocksWithANote);
         if (blocksWithANote < 200)
         {
             std::printf ("too few notes sounded for the check to mean anything\n");

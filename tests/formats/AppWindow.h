@@ -1,7 +1,8 @@
 #pragma once
 
+#include "DisplayConnection.h"
+
 #include <chrono>
-#include <memory>
 #include <string>
 #include <sys/types.h>
 
@@ -12,7 +13,6 @@ class AppWindow
 {
 public:
     AppWindow();
-    ~AppWindow();
 
     bool isDisplayOpen() const;
 
@@ -23,7 +23,11 @@ public:
     void requestClose() const;
 
 private:
-    struct Connection;
-    std::unique_ptr<Connection> connection;
-    unsigned long window = 0;
+    using WindowId = test_support::DisplayConnection::WindowId;
+
+    bool belongsTo (WindowId candidate, pid_t pid) const;
+    WindowId findViewableTopLevel (pid_t pid) const;
+
+    test_support::DisplayConnection server;
+    WindowId window = 0;
 };

@@ -1,13 +1,11 @@
+#include "ExpectedParameters.h"
 #include "Lv2Data.h"
-#include "processor/ParameterIds.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
 #include <set>
-
-namespace ParameterIds = brassling::ParameterIds;
 
 // What an LV2 host learns about the plug-in from the bundle's data files,
 // which the build writes by loading the built module: identity, audio and
@@ -210,22 +208,7 @@ TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
 
 TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
 {
-    struct ExpectedParameter
-    {
-        const char* id;
-        const char* label;
-        double minimum, maximum, defaultValue;
-        bool isSwitch;
-    };
-
-    const ExpectedParameter expected[] = {
-        { ParameterIds::input, "Input (dB)", -12.0, 30.0, 6.0, false },
-        { ParameterIds::gate, "Gate (dB)", -80.0, -20.0, -55.0, false },
-        { ParameterIds::brightness, "Brilliance", 0.0, 1.0, 0.65, false },
-        { ParameterIds::mix, "Mix (%)", 0.0, 100.0, 100.0, false },
-        { ParameterIds::level, "Level (dB)", -36.0, 6.0, -6.0, false },
-        { ParameterIds::ensemble, "Trumpet ensemble", 0.0, 1.0, 0.0, true },
-    };
+    const auto& expected = test_support::expectedParameters;
 
     std::set<std::string> expectedIris;
 
@@ -238,11 +221,11 @@ TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
         expectedIris.insert (parameter.text);
 
         EXPECT_EQ (texts (dsp.objects (parameter, rdf + "type")), std::set<std::string> { lv2 + "Parameter" });
-        EXPECT_EQ (only (dsp, parameter, rdfs + "label").text, want.label);
+        EXPECT_EQ (only (dsp, parameter, rdfs + "label").text, want.name);
         EXPECT_EQ (only (dsp, parameter, rdfs + "range").text, atom + "Float");
-        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "minimum"), (float) want.minimum);
-        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "maximum"), (float) want.maximum);
-        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "default"), (float) want.defaultValue);
+        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "minimum"), want.minimum);
+        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "maximum"), want.maximum);
+        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "default"), want.defaultValue);
 
         const auto properties = texts (dsp.objects (parameter, lv2 + "portProperty"));
         const auto scalePoints = dsp.objects (parameter, lv2 + "scalePoint");

@@ -31,8 +31,7 @@ namespace
     protected:
         void SetUp() override
         {
-            if (std::getenv ("DISPLAY") == nullptr || ! window.isDisplayOpen())
-                GTEST_SKIP() << "needs a display: run under xvfb-run";
+            ASSERT_TRUE (window.isDisplayOpen()) << test_support::needsDisplayMessage;
 
             auto pattern = (fs::temp_directory_path() / "brassling-standalone-XXXXXX").string();
             ASSERT_NE (::mkdtemp (pattern.data()), nullptr);

@@ -1,7 +1,9 @@
 #include "StateProperties.h"
 
+#include "ExpectedParameters.h"
+#include "StateEnvelope.h"
+
 #include "processor/BrasslingGuitar.h"
-#include "processor/ParameterIds.h"
 
 #include <expat.h>
 
@@ -11,32 +13,17 @@
 #include <sstream>
 #include <vector>
 
-namespace ParameterIds = brassling::ParameterIds;
-
 namespace brassling::fuzz
 {
     namespace
     {
-        struct ParameterRule
-        {
-            const char* id;
-            float minimum;
-            float maximum;
-            float defaultValue;
-            bool isSwitch;
-            float startValue; // where each check starts from: away from the default, on the grid
-        };
+        // What a restore must keep each parameter to: its range, its
+        // default, whether it is a switch.
+        constexpr auto& rules = test_support::expectedParameters;
+        constexpr int numParameters = test_support::numExpectedParameters;
 
-        constexpr ParameterRule rules[] = {
-            { ParameterIds::input, -12.0f, 30.0f, 6.0f, false, 21.37f },
-            { ParameterIds::gate, -80.0f, -20.0f, -55.0f, false, -33.33f },
-            { ParameterIds::brightness, 0.0f, 1.0f, 0.65f, false, 0.12f },
-            { ParameterIds::mix, 0.0f, 100.0f, 100.0f, false, 42.5f },
-            { ParameterIds::level, -36.0f, 6.0f, -6.0f, false, -20.25f },
-            { ParameterIds::ensemble, 0.0f, 1.0f, 0.0f, true, 1.0f },
-        };
-
-        constexpr int numParameters = 6;
+        // Where each check starts from: away from the defaults, on the grid.
+        constexpr float startValues[numParameters] = { 21.37f, -33.33f, 0.12f, 42.5f, -20.25f, 1.0f };
         constexpr double step = 0.01;
 
         struct Snapshot
@@ -73,17 +60,11 @@ namespace brassling::fuzz
 
         void moveAwayFromDefaults (BrasslingGuitar& processor)
         {
-            for (const auto& rule : rules)
+            for (int i = 0; i < numParameters; ++i)
             {
-                auto* parameter = processor.parameters.getParameter (rule.id);
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (rule.startValue));
+                auto* parameter = processor.parameters.getParameter (rules[i].id);
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (startValues[i]));
             }
-        }
-
-        std::uint32_t littleEndian32 (const std::uint8_t* bytes)
-        {
-            return std::uint32_t (bytes[0]) | (std::uint32_t (bytes[1]) << 8)
-                   | (std::uint32_t (bytes[2]) << 16) | (std::uint32_t (bytes[3]) << 24);
         }
 
         // Nesting the plug-in refuses to read, counting the root as level 1.
@@ -131,10 +112,10 @@ namespace brassling::fuzz
         // much of that text as is present.
         juce::String envelopeTextOf (const std::uint8_t* data, std::size_t size)
         {
-            if (size <= 8 || littleEndian32 (data) != 0x21324356u)
+            if (size <= 8 || test_support::envelopeWordAt (data, 0) != test_support::stateEnvelopeMagic)
                 return {};
 
-            const auto length = static_cast<std::int32_t> (littleEndian32 (data + 4));
+            const auto length = static_cast<std::int32_t> (test_support::envelopeWordAt (data, 4));
 
             if (length <= 0)
                 return {};
@@ -382,9 +363,7 @@ namespace brassling::fuzz
             if (! inFresh.sameParametersAs (after))
                 report.fail ("round trip: a new instance restored from the saved state has other parameters: ",
                              valuesText (inFresh), " against ", valuesText (after), " from \"",
-                             juce::String::fromUTF8 (static_cast<const char*> (after.bytes.getData()) + 8,
-                                                     static_cast<int> (after.bytes.getSize()) - 9)
-                                 .toStdString(),
+                             test_support::stateTextOf (after.bytes).toStdString(),
                              "\"");
 
             if (inFresh.bytes != after.bytes)

@@ -1,5 +1,6 @@
 #include "AudioChecks.h"
 #include "StateEnvelope.h"
+#include "StateTexts.h"
 #include "StateProperties.h"
 #include "StateTextProperties.h"
 
@@ -22,14 +23,7 @@ namespace
     // `value` as written in the XML.
     juce::MemoryBlock stateWith (const juce::String& id, const juce::String& value)
     {
-        const auto& ids = ParameterIds::all;
-        const char* const values[] = { "1.0", "-30.0", "0.25", "40.0", "-20.0", "1.0" };
-
-        juce::String children;
-        for (int i = 0; i < 6; ++i)
-            children << "<PARAM id=\"" << ids[i] << "\" value=\"" << (id == ids[i] ? value : juce::String (values[i])) << "\"/>";
-
-        return test_support::stateEnvelopeOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrasslingGuitar>" + children + "</BrasslingGuitar>");
+        return test_support::stateEnvelopeOf (test_support::stateText (test_support::offDefaultChildrenWith (id, value)));
     }
 
     void restore (BrasslingGuitar& processor, const juce::MemoryBlock& block)
@@ -91,27 +85,34 @@ TEST (StateCorpus, EverySeedKeepsTheStateAndTextReaderProperties)
 // value outside the range.
 TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
 {
+    enum class Gives
+    {
+        defaultValue,
+        minimum,
+        maximum
+    };
+
     struct Case
     {
         const char* id;
         const char* valueText;
-        float expected;
+        Gives gives;
     };
 
     const Case cases[] = {
-        { ParameterIds::input, "nan", 6.0f },
-        { ParameterIds::input, "-nan", 6.0f },
-        { ParameterIds::gate, "NaN", -55.0f },
-        { ParameterIds::brightness, " nan(0x7ff)", 0.65f },
-        { ParameterIds::mix, "+NAN", 100.0f },
-        { ParameterIds::level, "nan", -6.0f },
-        { ParameterIds::ensemble, "nan", 0.0f },
-        { ParameterIds::input, "inf", 30.0f },
-        { ParameterIds::gate, "-inf", -80.0f },
-        { ParameterIds::brightness, "Infinity", 1.0f },
-        { ParameterIds::mix, "1e999", 100.0f },
-        { ParameterIds::level, "-1e999", -36.0f },
-        { ParameterIds::ensemble, "inf", 1.0f },
+        { ParameterIds::input, "nan", Gives::defaultValue },
+        { ParameterIds::input, "-nan", Gives::defaultValue },
+        { ParameterIds::gate, "NaN", Gives::defaultValue },
+        { ParameterIds::brightness, " nan(0x7ff)", Gives::defaultValue },
+        { ParameterIds::mix, "+NAN", Gives::defaultValue },
+        { ParameterIds::level, "nan", Gives::defaultValue },
+        { ParameterIds::ensemble, "nan", Gives::defaultValue },
+        { ParameterIds::input, "inf", Gives::maximum },
+        { ParameterIds::gate, "-inf", Gives::minimum },
+        { ParameterIds::brightness, "Infinity", Gives::maximum },
+        { ParameterIds::mix, "1e999", Gives::maximum },
+        { ParameterIds::level, "-1e999", Gives::minimum },
+        { ParameterIds::ensemble, "inf", Gives::maximum },
     };
 
     for (const auto& c : cases)
@@ -120,15 +121,20 @@ TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
         BrasslingGuitar processor;
         restore (processor, stateWith (c.id, c.valueText));
 
+        const auto& parameter = test_support::expectedParameter (c.id);
+        const auto expected = c.gives == Gives::defaultValue ? parameter.defaultValue
+                              : c.gives == Gives::minimum    ? parameter.minimum
+                                                             : parameter.maximum;
+
         const auto raw = processor.parameters.getRawParameterValue (c.id)->load();
-        EXPECT_EQ (raw, c.expected);
+        EXPECT_EQ (raw, expected);
 
         const auto normalised = processor.parameters.getParameter (c.id)->getValue();
         EXPECT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << normalised;
 
         // The other parameters are applied as usual.
-        const bool isMix = std::string (c.id) == ParameterIds::mix;
-        EXPECT_EQ (processor.parameters.getRawParameterValue (isMix ? ParameterIds::gate : ParameterIds::mix)->load(), isMix ? -30.0f : 40.0f);
+        const auto* other = std::string (c.id) == ParameterIds::mix ? ParameterIds::gate : ParameterIds::mix;
+        EXPECT_EQ (processor.parameters.getRawParameterValue (other)->load(), test_support::offDefaultValueOf (other));
 
         EXPECT_TRUE (outputStaysFinite (processor));
     }
@@ -148,7 +154,7 @@ TEST (StateNonFiniteValues, NotANumberIsSavedAgainAsTheDefault)
 
     const auto* levelChild = xml->getChildByAttribute ("id", ParameterIds::level);
     ASSERT_NE (levelChild, nullptr);
-    EXPECT_EQ (levelChild->getDoubleAttribute ("value"), -6.0);
+    EXPECT_EQ (levelChild->getDoubleAttribute ("value"), test_support::expectedParameter (ParameterIds::level).defaultValue);
     EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (saved.getData()), saved.getSize()), "");
 }
 
@@ -166,11 +172,7 @@ namespace
     // A whole valid state with `extra` inside the root after the six children.
     juce::String stateText (const juce::String& extra, const juce::String& prolog = {})
     {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> " + prolog + "<BrasslingGuitar>"
-                                                                        "<PARAM id=\"input\" value=\"1.0\"/><PARAM id=\"gate\" value=\"-30.0\"/>"
-                                                                        "<PARAM id=\"brightness\" value=\"0.25\"/><PARAM id=\"mix\" value=\"40.0\"/>"
-                                                                        "<PARAM id=\"level\" value=\"-20.0\"/><PARAM id=\"ensemble\" value=\"1.0\"/>"
-               + extra + "</BrasslingGuitar>";
+        return test_support::stateText (test_support::offDefaultChildren() + extra, test_support::stateRootName, prolog);
     }
 
     juce::String nested (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
@@ -213,8 +215,10 @@ TEST (StateHostileText, IsIgnoredWithoutCrashingAndTheBoundsAreApplied)
         const auto bytes = test_support::stateEnvelopeOf (c.text);
         restore (processor, bytes);
 
-        EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::level)->load(), c.applied ? -20.0f : -6.0f);
-        EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::mix)->load(), c.applied ? 40.0f : 100.0f);
+        for (const auto* id : { ParameterIds::level, ParameterIds::mix })
+            EXPECT_EQ (processor.parameters.getRawParameterValue (id)->load(),
+                       c.applied ? test_support::offDefaultValueOf (id) : test_support::expectedParameter (id).defaultValue)
+                << id;
         EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "");
     }
 }

@@ -49,37 +49,18 @@ TEST_F (HostContractTest, TheBusesAreGuitarInAndOutputOutBothStereo)
 // they are covered where the processor is driven directly.
 TEST_F (HostContractTest, AcceptsMonoOrStereoInWithTheSameOrStereoOutAndNothingElse)
 {
-    struct Case
+    for (const auto& c : test_support::speakerLayoutCases())
     {
-        const char* name;
-        Set in, out;
-        bool accepted;
-    };
-
-    const Case cases[] = {
-        { "mono -> mono", Set::mono(), Set::mono(), true },
-        { "mono -> stereo", Set::mono(), Set::stereo(), true },
-        { "stereo -> stereo", Set::stereo(), Set::stereo(), true },
-        { "stereo -> mono", Set::stereo(), Set::mono(), false },
-        { "mono -> LCR", Set::mono(), Set::createLCR(), false },
-        { "stereo -> quadraphonic", Set::stereo(), Set::quadraphonic(), false },
-        { "LCR -> stereo", Set::createLCR(), Set::stereo(), false },
-        { "5.1 -> 5.1", Set::create5point1(), Set::create5point1(), false },
-        { "quadraphonic -> stereo", Set::quadraphonic(), Set::stereo(), false },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto layout = layoutOf (c.in, c.out);
+        SCOPED_TRACE (c.description);
+        const auto layout = layoutOf (c.input, c.output);
 
         EXPECT_EQ (plugin().checkBusesLayoutSupported (layout), c.accepted);
         EXPECT_EQ (plugin().setBusesLayout (layout), c.accepted);
 
         if (c.accepted)
         {
-            EXPECT_EQ (plugin().getChannelLayoutOfBus (true, 0), c.in);
-            EXPECT_EQ (plugin().getChannelLayoutOfBus (false, 0), c.out);
+            EXPECT_EQ (plugin().getChannelLayoutOfBus (true, 0), c.input);
+            EXPECT_EQ (plugin().getChannelLayoutOfBus (false, 0), c.output);
         }
 
         // Back to the default for the next case, as a host would reconfigure.

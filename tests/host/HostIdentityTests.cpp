@@ -2,9 +2,9 @@
 // identity, the description a DAW lists, and the seven parameters.
 
 #include "BuiltModule.h"
+#include "ExpectedParameters.h"
 #include "HostedPlugin.h"
 #include "Vst3Interfaces.h"
-#include "processor/ParameterIds.h"
 
 #if JUCE_WINDOWS
 #include <windows.h>
@@ -12,7 +12,7 @@
 #include <dlfcn.h>
 #endif
 
-namespace ParameterIds = brassling::ParameterIds;
+#include <vector>
 
 namespace
 {
@@ -172,25 +172,21 @@ TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)
         juce::uint32 vst3Id; // what a host stores for automation; must never change
         const char* name;
         const char* defaultText;
-        float normalisedDefault;
+        double normalisedDefault;
     };
 
-    const Expected expected[] = {
-        { ParameterIds::input, 100358090u, "Input (dB)", "6.00", 0.428571f },
-        { ParameterIds::gate, 3165387u, "Gate (dB)", "-55.00", 0.416667f },
-        { ParameterIds::brightness, 648162385u, "Brilliance", "0.65", 0.65f },
-        { ParameterIds::mix, 108124u, "Mix (%)", "100.00", 1.0f },
-        { ParameterIds::level, 102865796u, "Level (dB)", "-6.00", 0.714286f },
-        { ParameterIds::ensemble, 12830985u, "Trumpet ensemble", "Off", 0.0f },
-        { "byps", 0x62797073u, "Bypass", "Off", 0.0f },
-    };
+    // The plug-in's six, then the bypass switch the wrapper adds.
+    std::vector<Expected> expected;
+    for (const auto& p : test_support::expectedParameters)
+        expected.push_back ({ p.id, p.vst3Id, p.name, p.defaultText, p.normalisedDefault });
+    expected.push_back ({ "byps", 0x62797073u, "Bypass", "Off", 0.0 });
 
     const auto& parameters = plugin().getParameters();
-    ASSERT_EQ (parameters.size(), (int) std::size (expected));
+    ASSERT_EQ (parameters.size(), static_cast<int> (expected.size()));
 
     for (int index = 0; index < parameters.size(); ++index)
     {
-        const auto& want = expected[index];
+        const auto& want = expected[static_cast<size_t> (index)];
         SCOPED_TRACE (want.id);
         auto* hostedParameter = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameters[index]);
         ASSERT_NE (hostedParameter, nullptr);
@@ -198,13 +194,13 @@ TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)
         EXPECT_EQ (hostedParameter->getParameterID(), juce::String (want.vst3Id));
         EXPECT_EQ (hostedParameter->getName (128), want.name);
         EXPECT_EQ (hostedParameter->getText (hostedParameter->getDefaultValue(), 128), want.defaultText);
-        EXPECT_NEAR (hostedParameter->getDefaultValue(), want.normalisedDefault, 5.0e-7f);
+        EXPECT_NEAR (hostedParameter->getDefaultValue(), want.normalisedDefault, 5.0e-7);
         EXPECT_FLOAT_EQ (hostedParameter->getValue(), hostedParameter->getDefaultValue());
         EXPECT_TRUE (hostedParameter->isAutomatable());
     }
 
     EXPECT_EQ (plugin().getBypassParameter(), parameters.getLast());
 
-    for (int index = 0; index < 6; ++index)
-        EXPECT_EQ (brassling::hosting::findParameter (plugin(), expected[index].id), parameters[index]);
+    for (int index = 0; index < test_support::numExpectedParameters; ++index)
+        EXPECT_EQ (brassling::hosting::findParameter (plugin(), expected[static_cast<size_t> (index)].id), parameters[index]);
 }

@@ -2,6 +2,8 @@
 // project, and a second instance that must come back exactly as the first.
 
 #include "HostedPlugin.h"
+#include "StateEnvelope.h"
+#include "StateTexts.h"
 #include "processor/ParameterIds.h"
 
 namespace ParameterIds = brassling::ParameterIds;
@@ -30,13 +32,6 @@ namespace
     juce::int64 readInt64 (const juce::MemoryBlock& block, size_t offset)
     {
         juce::int64 value = 0;
-        std::memcpy (&value, static_cast<const char*> (block.getData()) + offset, sizeof (value));
-        return juce::ByteOrder::swapIfBigEndian (value);
-    }
-
-    juce::uint32 readUint32 (const juce::MemoryBlock& block, size_t offset)
-    {
-        juce::uint32 value = 0;
         std::memcpy (&value, static_cast<const char*> (block.getData()) + offset, sizeof (value));
         return juce::ByteOrder::swapIfBigEndian (value);
     }
@@ -109,14 +104,13 @@ TEST_F (HostStateTest, TheStoredBytesAreThePluginsEnvelopeFollowedByTheWrappersT
     EXPECT_TRUE ((bool) privateTree.getProperty ("Bypass"));
 
     // The plug-in's own envelope: "VC2!", the text length, the text, a zero.
-    EXPECT_EQ (readUint32 (stored, 0), 0x21324356u);
-    EXPECT_EQ (readUint32 (stored, 4), pluginBytes - 9);
+    EXPECT_EQ (test_support::envelopeWordAt (stored.getData(), 0), test_support::stateEnvelopeMagic);
+    EXPECT_EQ (test_support::envelopeWordAt (stored.getData(), 4), pluginBytes - 9);
     EXPECT_EQ (static_cast<const char*> (stored.getData())[pluginBytes - 1], 0);
 
-    auto xml = juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (stored.getData()) + 8,
-                                                       (int) pluginBytes - 9));
+    auto xml = juce::parseXML (test_support::stateTextOf (stored.getData(), pluginBytes));
     ASSERT_NE (xml, nullptr);
-    EXPECT_TRUE (xml->hasTagName ("BrasslingGuitar"));
+    EXPECT_TRUE (xml->hasTagName (test_support::stateRootName));
     EXPECT_EQ (xml->getNumChildElements(), 6);
 }
 

@@ -4,6 +4,8 @@
 // which must be the VST3 module's to the bit.
 
 #include "BuiltModule.h"
+#include "ChannelLayouts.h"
+#include "ExpectedParameters.h"
 #include "HostedParameters.h"
 #include "Lv2Host.h"
 #include "PluginHosting.h"
@@ -30,22 +32,6 @@ namespace
     constexpr int numChannels = Lv2Host::numChannels;
 
     std::string parameterUri (const char* id) { return pluginUri + ":" + id; }
-
-    struct ParameterDefault
-    {
-        const char* id;
-        float value;
-    };
-
-    // What a fresh instance holds, in the parameters' own units.
-    constexpr ParameterDefault defaults[] = {
-        { ParameterIds::input, 6.0f },
-        { ParameterIds::gate, -55.0f },
-        { ParameterIds::brightness, 0.65f },
-        { ParameterIds::mix, 100.0f },
-        { ParameterIds::level, -6.0f },
-        { ParameterIds::ensemble, 0.0f },
-    };
 
     struct WorldDeleter
     {
@@ -136,10 +122,7 @@ namespace
         }
 
         auto& plugin = *hosted.instance;
-        juce::AudioProcessor::BusesLayout stereo;
-        stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-        stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-        EXPECT_TRUE (plugin.setBusesLayout (stereo));
+        EXPECT_TRUE (plugin.setBusesLayout (test_support::layoutOf (2, 2)));
         plugin.prepareToPlay (sampleRate, (int) blockSize);
 
         // As the LV2 host does: the settings arrive with the first block.
@@ -213,19 +196,20 @@ TEST_F (Lv2HostView, ParametersStartAtTheirDefaultsInTheDescriptionAndInWhatTheP
     host.run (in, out, blockSize);
     const auto reported = host.reportedParameters();
 
-    EXPECT_EQ (reported.size(), std::size (defaults));
+    EXPECT_EQ (reported.size(), std::size (test_support::expectedParameters));
 
-    for (const auto& parameter : defaults)
+    // What a fresh instance holds, in the parameters' own units.
+    for (const auto& parameter : test_support::expectedParameters)
     {
         SCOPED_TRACE (parameter.id);
         const auto uri = parameterUri (parameter.id);
 
         Node described (lilv_world_get (world.get(), world.uri (uri).get(), defaultKey.get(), nullptr));
         ASSERT_NE (described, nullptr);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (described.get()), parameter.value);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (described.get()), parameter.defaultValue);
 
         ASSERT_EQ (reported.count (uri), 1u) << "the plug-in did not report it";
-        EXPECT_FLOAT_EQ (reported.at (uri), parameter.value);
+        EXPECT_FLOAT_EQ (reported.at (uri), parameter.defaultValue);
     }
 
     // Reported once, not with every block.

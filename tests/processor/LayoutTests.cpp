@@ -8,37 +8,24 @@
 namespace
 {
     using Set = juce::AudioChannelSet;
-
-    struct LayoutCase
-    {
-        const char* description;
-        Set input;
-        Set output;
-        bool accepted;
-    };
-
     using test_support::layoutOf;
 }
 
 TEST (HostContract, AcceptsMonoOrStereoInWithTheSameOrStereoOut)
 {
-    const LayoutCase cases[] = {
-        { "mono to mono", Set::mono(), Set::mono(), true },
-        { "mono to stereo", Set::mono(), Set::stereo(), true },
-        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
-        { "stereo to mono", Set::stereo(), Set::mono(), false },
-        { "disabled to mono", Set::disabled(), Set::mono(), false },
-        { "disabled to stereo", Set::disabled(), Set::stereo(), false },
-        { "disabled to disabled", Set::disabled(), Set::disabled(), false },
-        { "mono to disabled", Set::mono(), Set::disabled(), false },
-        { "stereo to disabled", Set::stereo(), Set::disabled(), false },
-        { "discrete pair to stereo", Set::discreteChannels (2), Set::stereo(), false },
-        { "stereo to discrete pair", Set::stereo(), Set::discreteChannels (2), false },
-        { "discrete pair to discrete pair", Set::discreteChannels (2), Set::discreteChannels (2), false },
-        { "LCR to stereo", Set::createLCR(), Set::createLCR(), false },
-        { "mono to LCR", Set::mono(), Set::createLCR(), false },
-        { "quad to quad", Set::quadraphonic(), Set::quadraphonic(), false },
-    };
+    // Beyond what a host can ask through a speaker arrangement: a disabled
+    // side and a discrete pair, which only a direct caller can pass.
+    auto cases = test_support::speakerLayoutCases();
+    cases.insert (cases.end(), {
+                                   { "disabled to mono", Set::disabled(), Set::mono(), false },
+                                   { "disabled to stereo", Set::disabled(), Set::stereo(), false },
+                                   { "disabled to disabled", Set::disabled(), Set::disabled(), false },
+                                   { "mono to disabled", Set::mono(), Set::disabled(), false },
+                                   { "stereo to disabled", Set::stereo(), Set::disabled(), false },
+                                   { "discrete pair to stereo", Set::discreteChannels (2), Set::stereo(), false },
+                                   { "stereo to discrete pair", Set::stereo(), Set::discreteChannels (2), false },
+                                   { "discrete pair to discrete pair", Set::discreteChannels (2), Set::discreteChannels (2), false },
+                               });
 
     BrasslingGuitar processor;
 

@@ -1,3 +1,4 @@
+#include "ExpectedParameters.h"
 #include "processor/BrasslingGuitar.h"
 #include "processor/ParameterIds.h"
 
@@ -10,24 +11,7 @@ namespace ParameterIds = brassling::ParameterIds;
 
 namespace
 {
-    struct FloatParameterCase
-    {
-        const char* id;
-        const char* name;
-        float minimum;
-        float maximum;
-        float defaultValue;
-        double normalisedDefault;
-        float valueAtHalf;
-    };
-
-    const FloatParameterCase floatParameters[] = {
-        { ParameterIds::input, "Input (dB)", -12.0f, 30.0f, 6.0f, 0.428571, 9.0f },
-        { ParameterIds::gate, "Gate (dB)", -80.0f, -20.0f, -55.0f, 0.416667, -50.0f },
-        { ParameterIds::brightness, "Brilliance", 0.0f, 1.0f, 0.65f, 0.65, 0.5f },
-        { ParameterIds::mix, "Mix (%)", 0.0f, 100.0f, 100.0f, 1.0, 50.0f },
-        { ParameterIds::level, "Level (dB)", -36.0f, 6.0f, -6.0f, 0.714286, -15.0f },
-    };
+    using test_support::expectedParameters;
 
     juce::RangedAudioParameter& parameterOf (BrasslingGuitar& processor, const char* id)
     {
@@ -53,23 +37,18 @@ namespace
 TEST (Parameters, TheHostSeesSixParametersInLayoutOrderWithVersionHintOne)
 {
     BrasslingGuitar processor;
-    // Written out rather than taken from ParameterIds.h: hosts have these
-    // stored in projects and automation, so this is the check that a change
-    // to that header cannot pass unnoticed.
-    const char* expectedIds[] = { "input", "gate", "brightness", "mix", "level", "ensemble" };
-    const char* expectedNames[] = { "Input (dB)", "Gate (dB)", "Brilliance", "Mix (%)", "Level (dB)", "Trumpet ensemble" };
-
     const auto& all = processor.getParameters();
-    ASSERT_EQ (all.size(), 6);
+    ASSERT_EQ (all.size(), test_support::numExpectedParameters);
 
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < all.size(); ++i)
     {
-        SCOPED_TRACE (expectedIds[i]);
+        const auto& expected = expectedParameters[i];
+        SCOPED_TRACE (expected.id);
         auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (all[i]);
         ASSERT_NE (withId, nullptr);
-        EXPECT_EQ (withId->getParameterID(), expectedIds[i]);
+        EXPECT_EQ (withId->getParameterID(), expected.id);
         EXPECT_EQ (withId->getVersionHint(), 1);
-        EXPECT_EQ (withId->getName (100), expectedNames[i]);
+        EXPECT_EQ (withId->getName (100), expected.name);
         EXPECT_TRUE (withId->isAutomatable());
         EXPECT_FALSE (withId->isMetaParameter());
         EXPECT_EQ (withId->getLabel(), "");
@@ -78,8 +57,11 @@ TEST (Parameters, TheHostSeesSixParametersInLayoutOrderWithVersionHintOne)
 
 TEST (Parameters, FloatParametersHaveTheirRangeStepDefaultAndLinearMapping)
 {
-    for (const auto& c : floatParameters)
+    for (const auto& c : expectedParameters)
     {
+        if (c.isSwitch)
+            continue;
+
         SCOPED_TRACE (c.id);
         BrasslingGuitar processor;
         auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (&parameterOf (processor, c.id));
@@ -94,7 +76,8 @@ TEST (Parameters, FloatParametersHaveTheirRangeStepDefaultAndLinearMapping)
         EXPECT_EQ (rawValue (processor, c.id), c.defaultValue);
         EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (parameter)->getDefaultValue(), c.normalisedDefault, 5e-7);
 
-        EXPECT_FLOAT_EQ (valueAfterHostSends (processor, c.id, 0.5f), c.valueAtHalf);
+        // Linear: half way up the host's scale is the middle of the range.
+        EXPECT_FLOAT_EQ (valueAfterHostSends (processor, c.id, 0.5f), (c.minimum + c.maximum) / 2.0f);
         EXPECT_EQ (valueAfterHostSends (processor, c.id, -0.25f), c.minimum);
         EXPECT_EQ (valueAfterHostSends (processor, c.id, 1.75f), c.maximum);
     }
@@ -141,13 +124,14 @@ TEST (Parameters, EnsembleSwitchTurnsOnAtHalfAndReadsZeroOrOne)
 TEST (Parameters, ValueTextsShowTwoDecimalsOrOnOff)
 {
     BrasslingGuitar processor;
-    auto& input = parameterOf (processor, ParameterIds::input);
+
+    for (const auto& expected : expectedParameters)
+    {
+        SCOPED_TRACE (expected.id);
+        auto& parameter = parameterOf (processor, expected.id);
+        EXPECT_EQ (parameter.getText (parameter.getValue(), 1024), expected.defaultText);
+    }
+
     auto& ensemble = parameterOf (processor, ParameterIds::ensemble);
-
-    EXPECT_EQ (input.getText (input.getValue(), 1024), "6.00");
-    EXPECT_EQ (ensemble.getText (ensemble.getValue(), 1024), "Off");
     EXPECT_EQ (ensemble.getText (1.0f, 1024), "On");
-
-    auto& gate = parameterOf (processor, ParameterIds::gate);
-    EXPECT_EQ (gate.getText (gate.getValue(), 1024), "-55.00");
 }

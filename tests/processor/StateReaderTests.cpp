@@ -1,4 +1,5 @@
 #include "StateEnvelope.h"
+#include "StateTexts.h"
 #include "processor/BrasslingGuitar.h"
 #include "processor/StateXmlReader.h"
 #include "processor/ParameterIds.h"
@@ -13,14 +14,14 @@ namespace
 {
     juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
-    const juce::String declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    using test_support::stateDeclaration;
 
-    // A whole state with level at -20 dB, `extra` inside the root after the
-    // children, and the root's closing tag as given.
+    // A whole state with every parameter off its default (level at -20 dB),
+    // `extra` inside the root after the children, and the root's closing tag
+    // as given.
     juce::String stateText (const juce::String& extra, const juce::String& closingTag = "</BrasslingGuitar>")
     {
-        return declaration + " <BrasslingGuitar><PARAM id=\"input\" value=\"1.0\"/><PARAM id=\"level\" value=\"-20.0\"/>"
-               + extra + closingTag;
+        return stateDeclaration + " <BrasslingGuitar>" + test_support::offDefaultChildren() + extra + closingTag;
     }
 
     float levelAfterRestoring (const juce::String& text)
@@ -39,9 +40,7 @@ namespace
 
         juce::MemoryBlock saved;
         processor.getStateInformation (saved);
-        return juce::String::fromUTF8 (static_cast<const char*> (saved.getData()) + 8,
-                                       static_cast<int> (saved.getSize()) - 9)
-            .toStdString();
+        return test_support::stateTextOf (saved).toStdString();
     }
 
     juce::ValueTree treeReadFrom (const juce::String& text)
@@ -63,7 +62,7 @@ TEST (StateReader, BuildsTheFrameworksTreeForWellFormedText)
         stateText ("<!-- a comment --><![CDATA[<PARAM id=\"level\" value=\"0\"/>]]>text between<NOTE/>"),
         stateText ("<BLOB base64:data=\"AAECAw==\" base64:notbase64=\"!!\" plain=\"x\"/>"),
         stateText (utf8 ("<NOTE text=\"&#233;t&#xE9; &#x1F3BA;\" name=\"\xc3\xa9t\xc3\xa9\"/>")),
-        declaration + "<brasslingGUITAR/>",
+        stateDeclaration + "<brasslingGUITAR/>",
         // The text is UTF-8 whatever the declaration says, as the framework reads it.
         utf8 ("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><BrasslingGuitar><NOTE text=\"\xc3\xa9\"/></BrasslingGuitar>"),
     };
@@ -122,10 +121,13 @@ TEST (StateReader, DiffersFromTheFrameworksReaderOnlyAsIntended)
         { "markup that only looks like an instruction, in CDATA", stateText ("<![CDATA[<?pi?> &]]>"), true },
     };
 
+    const auto applied = test_support::offDefaultValueOf (brassling::ParameterIds::level);
+    const auto ignored = test_support::expectedParameter (brassling::ParameterIds::level).defaultValue;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.description);
-        EXPECT_EQ (levelAfterRestoring (c.text), c.applied ? -20.0f : -6.0f);
+        EXPECT_EQ (levelAfterRestoring (c.text), c.applied ? applied : ignored);
     }
 }
 

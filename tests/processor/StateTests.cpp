@@ -1,4 +1,5 @@
 #include "StateEnvelope.h"
+#include "StateTexts.h"
 #include "processor/BrasslingGuitar.h"
 #include "processor/ParameterIds.h"
 
@@ -22,33 +23,15 @@ namespace
         return block;
     }
 
-    juce::String xmlTextOf (const juce::MemoryBlock& block)
-    {
-        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8,
-                                       static_cast<int> (block.getSize()) - 9);
-    }
+    using test_support::offDefaultChildren;
+    using test_support::stateEnvelopeOf;
+    using test_support::stateText;
+    using test_support::stateTextOf;
 
-    std::uint32_t readUint32 (const juce::MemoryBlock& block, size_t offset)
+    // A whole state with every parameter off its default, input as given.
+    juce::String stateWithInput (const juce::String& inputValue)
     {
-        const auto* bytes = static_cast<const std::uint8_t*> (block.getData()) + offset;
-        return std::uint32_t (bytes[0]) | (std::uint32_t (bytes[1]) << 8) | (std::uint32_t (bytes[2]) << 16) | (std::uint32_t (bytes[3]) << 24);
-    }
-
-    // The envelope around an arbitrary text, with any length field.
-    juce::String stateXml (const juce::String& rootName, const juce::String& children)
-    {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <" + rootName + ">" + children + "</" + rootName + ">";
-    }
-
-    juce::String param (const char* id, const juce::String& value)
-    {
-        return juce::String ("<PARAM id=\"") + id + "\" value=\"" + value + "\"/>";
-    }
-
-    juce::String allParams (const juce::String& inputValue = "1.0")
-    {
-        return param (ParameterIds::input, inputValue) + param (ParameterIds::gate, "-30.0") + param (ParameterIds::brightness, "0.25")
-               + param (ParameterIds::mix, "40.0") + param (ParameterIds::level, "-20.0") + param (ParameterIds::ensemble, "1.0");
+        return stateText (test_support::offDefaultChildrenWith (ParameterIds::input, inputValue));
     }
 
     struct Values
@@ -62,6 +45,24 @@ namespace
     {
         for (auto value : values.v)
             *os << value << ' ';
+    }
+
+    // What a state of offDefaultChildren() gives, with input as given.
+    Values offDefaultsWithInput (float input)
+    {
+        Values values {};
+        for (int i = 0; i < 6; ++i)
+            values.v[i] = test_support::offDefaultValues[i].value;
+        values.v[0] = input;
+        return values;
+    }
+
+    Values defaults()
+    {
+        Values values {};
+        for (int i = 0; i < 6; ++i)
+            values.v[i] = test_support::expectedParameters[i].defaultValue;
+        return values;
     }
 
     Values valuesOf (BrasslingGuitar& processor)
@@ -97,11 +98,11 @@ TEST (SavedState, IsOneLineOfXmlInTheFrameworksEnvelope)
     EXPECT_EQ (bytes[1], 0x43);
     EXPECT_EQ (bytes[2], 0x32);
     EXPECT_EQ (bytes[3], 0x21);
-    EXPECT_EQ (readUint32 (block, 4), block.getSize() - 9);
+    EXPECT_EQ (test_support::envelopeWordAt (block.getData(), 4), block.getSize() - 9);
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
 
-    const auto text = xmlTextOf (block);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <BrasslingGuitar>")) << text;
+    const auto text = stateTextOf (block);
+    EXPECT_TRUE (text.startsWith (test_support::stateDeclaration + " <BrasslingGuitar>")) << text;
     EXPECT_TRUE (text.endsWith ("</BrasslingGuitar>")) << text;
     EXPECT_FALSE (text.containsAnyOf ("\r\n\t")) << text;
 
@@ -110,7 +111,6 @@ TEST (SavedState, IsOneLineOfXmlInTheFrameworksEnvelope)
     EXPECT_EQ (xml->getNumAttributes(), 0);
     EXPECT_EQ (xml->getNumChildElements(), 6);
 
-    const double defaults[] = { 6.0, -55.0, static_cast<double> (0.65f), 100.0, -6.0, 0.0 };
     for (int i = 0; i < 6; ++i)
     {
         SCOPED_TRACE (parameterIds[i]);
@@ -120,7 +120,7 @@ TEST (SavedState, IsOneLineOfXmlInTheFrameworksEnvelope)
         ASSERT_EQ (child->getNumAttributes(), 2);
         EXPECT_EQ (child->getAttributeName (0), "id");
         EXPECT_EQ (child->getAttributeName (1), "value");
-        EXPECT_EQ (child->getDoubleAttribute ("value"), defaults[i]);
+        EXPECT_EQ (child->getDoubleAttribute ("value"), test_support::expectedParameters[i].defaultValue);
     }
 }
 
@@ -148,7 +148,7 @@ TEST (SavedState, SavingChangesNothing)
 
 TEST (SavedState, DamagedOrForeignDataChangesNothing)
 {
-    const auto valid = stateXml ("BrasslingGuitar", allParams());
+    const auto valid = stateText (offDefaultChildren());
 
     struct IgnoredCase
     {
@@ -156,20 +156,20 @@ TEST (SavedState, DamagedOrForeignDataChangesNothing)
         juce::MemoryBlock bytes;
     };
 
-    juce::MemoryBlock noMagic = test_support::stateEnvelopeOf (valid);
+    juce::MemoryBlock noMagic = stateEnvelopeOf (valid);
     static_cast<char*> (noMagic.getData())[0] = 'X';
 
     const IgnoredCase cases[] = {
         { "empty block", juce::MemoryBlock() },
-        { "only the eight header bytes", juce::MemoryBlock (test_support::stateEnvelopeOf (valid).getData(), 8) },
+        { "only the eight header bytes", juce::MemoryBlock (stateEnvelopeOf (valid).getData(), 8) },
         { "no magic number", noMagic },
         { "plain XML without the envelope", juce::MemoryBlock (valid.toRawUTF8(), valid.getNumBytesAsUTF8()) },
-        { "length field zero", test_support::stateEnvelopeOf (valid, 0) },
-        { "length field negative", test_support::stateEnvelopeOf (valid, -5) },
-        { "text that is not well-formed XML", test_support::stateEnvelopeOf ("<?xml version=\"1.0\"?> <BrasslingGuitar><PARAM id=\"input\"") },
-        { "text that is not XML at all", test_support::stateEnvelopeOf ("hello") },
-        { "root of another plug-in", test_support::stateEnvelopeOf (stateXml ("OtherPlugin", allParams())) },
-        { "root whose name only starts right", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitarX", allParams())) },
+        { "length field zero", stateEnvelopeOf (valid, 0) },
+        { "length field negative", stateEnvelopeOf (valid, -5) },
+        { "text that is not well-formed XML", stateEnvelopeOf ("<?xml version=\"1.0\"?> <BrasslingGuitar><PARAM id=\"input\"") },
+        { "text that is not XML at all", stateEnvelopeOf ("hello") },
+        { "root of another plug-in", stateEnvelopeOf (stateText (offDefaultChildren(), "OtherPlugin")) },
+        { "root whose name only starts right", stateEnvelopeOf (stateText (offDefaultChildren(), "BrasslingGuitarX")) },
     };
 
     for (const auto& c : cases)
@@ -196,23 +196,20 @@ TEST (SavedState, ReadableDataIsAppliedAsTheFailureTableSays)
         Values expected;
     };
 
-    const Values fromAllParams { { 1.0f, -30.0f, 0.25f, 40.0f, -20.0f, 1.0f } };
-    const auto valid = stateXml ("BrasslingGuitar", allParams());
+    const auto& input = test_support::expectedParameter (ParameterIds::input);
+    const auto fromAllParams = offDefaultsWithInput (test_support::offDefaultValueOf (ParameterIds::input));
+    const auto valid = stateText (offDefaultChildren());
 
     // Rows laid out by hand, one case to a line or two.
     // clang-format off
     const AppliedCase cases[] = {
-        { "a whole state", test_support::stateEnvelopeOf (valid), fromAllParams },
-        { "length field larger than the data", test_support::stateEnvelopeOf (valid, 100000), fromAllParams },
-        { "root name in other letter case", test_support::stateEnvelopeOf (stateXml ("brasslingGUITAR", allParams())), fromAllParams },
-        { "value above the range is clamped", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", allParams ("99"))),
-          { { 30.0f, -30.0f, 0.25f, 40.0f, -20.0f, 1.0f } } },
-        { "value below the range is clamped", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", allParams ("-1e6"))),
-          { { -12.0f, -30.0f, 0.25f, 40.0f, -20.0f, 1.0f } } },
-        { "value between steps lands on the nearer one", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", allParams ("1.2349"))),
-          { { 1.23f, -30.0f, 0.25f, 40.0f, -20.0f, 1.0f } } },
-        { "no children at all: every parameter to its default", test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", "")),
-          { { 6.0f, -55.0f, 0.65f, 100.0f, -6.0f, 0.0f } } },
+        { "a whole state", stateEnvelopeOf (valid), fromAllParams },
+        { "length field larger than the data", stateEnvelopeOf (valid, 100000), fromAllParams },
+        { "root name in other letter case", stateEnvelopeOf (stateText (offDefaultChildren(), "brasslingGUITAR")), fromAllParams },
+        { "value above the range is clamped", stateEnvelopeOf (stateWithInput ("99")), offDefaultsWithInput (input.maximum) },
+        { "value below the range is clamped", stateEnvelopeOf (stateWithInput ("-1e6")), offDefaultsWithInput (input.minimum) },
+        { "value between steps lands on the nearer one", stateEnvelopeOf (stateWithInput ("1.2349")), offDefaultsWithInput (1.23f) },
+        { "no children at all: every parameter to its default", stateEnvelopeOf (stateText ("")), defaults() },
     };
     // clang-format on
 
@@ -231,33 +228,33 @@ TEST (SavedState, ReadableDataIsAppliedAsTheFailureTableSays)
 
 TEST (SavedState, AMissingParameterGoesToItsDefaultAndIsSavedAgain)
 {
-    const auto withoutLevel = param (ParameterIds::input, "1.0") + param (ParameterIds::gate, "-30.0") + param (ParameterIds::brightness, "0.25")
-                              + param (ParameterIds::mix, "40.0") + param (ParameterIds::ensemble, "1.0");
+    const auto withoutLevel = test_support::offDefaultChildrenWithout (ParameterIds::level);
 
     BrasslingGuitar processor;
     setNonDefaults (processor);
-    restore (processor, test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", withoutLevel)));
+    restore (processor, stateEnvelopeOf (stateText (withoutLevel)));
 
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::level)->load(), -6.0f);
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::mix)->load(), 40.0f);
+    const auto levelDefault = test_support::expectedParameter (ParameterIds::level).defaultValue;
+    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::level)->load(), levelDefault);
+    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::mix)->load(), test_support::offDefaultValueOf (ParameterIds::mix));
 
-    const auto xml = juce::parseXML (xmlTextOf (savedState (processor)));
+    const auto xml = juce::parseXML (stateTextOf (savedState (processor)));
     ASSERT_NE (xml, nullptr);
     const auto* level = xml->getChildByAttribute ("id", ParameterIds::level);
     ASSERT_NE (level, nullptr);
-    EXPECT_EQ (level->getDoubleAttribute ("value"), -6.0);
+    EXPECT_EQ (level->getDoubleAttribute ("value"), levelDefault);
 }
 
 TEST (SavedState, ChildrenThatNameNoParameterAreKeptWithoutEffect)
 {
-    const auto withExtras = allParams() + param ("sparkle", "3.0") + "<NOTES text=\"keep me\"/>";
+    const auto withExtras = offDefaultChildren() + test_support::paramElement ("sparkle", "3.0") + "<NOTES text=\"keep me\"/>";
 
     BrasslingGuitar processor;
-    restore (processor, test_support::stateEnvelopeOf (stateXml ("BrasslingGuitar", withExtras)));
+    restore (processor, stateEnvelopeOf (stateText (withExtras)));
 
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::input)->load(), 1.0f);
+    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::input)->load(), test_support::offDefaultValueOf (ParameterIds::input));
 
-    const auto xml = juce::parseXML (xmlTextOf (savedState (processor)));
+    const auto xml = juce::parseXML (stateTextOf (savedState (processor)));
     ASSERT_NE (xml, nullptr);
     EXPECT_NE (xml->getChildByAttribute ("id", "sparkle"), nullptr);
     EXPECT_NE (xml->getChildByName ("NOTES"), nullptr);

@@ -60,13 +60,16 @@ namespace
 
     struct Setup
     {
-        int inputChannels;
-        int outputChannels;
+        test_support::ChannelCounts channels;
         int blockSize;
     };
 
-    // One instance per host setup a guitarist might use.
-    constexpr Setup setups[] = { { 1, 1, 64 }, { 1, 2, 256 }, { 2, 2, 1000 } };
+    // One instance per layout the plug-in plays in, each with a block size a
+    // host might use.
+    constexpr Setup setups[] = { { test_support::acceptedChannelCounts[0], 64 },
+                                 { test_support::acceptedChannelCounts[1], 256 },
+                                 { test_support::acceptedChannelCounts[2], 1000 } };
+    static_assert (std::size (setups) == std::size (test_support::acceptedChannelCounts));
     constexpr int numInstances = static_cast<int> (std::size (setups));
 
     // A thread of the test's own: runs its body until told to stop, and is
@@ -100,7 +103,7 @@ namespace
     public:
         AudioThread (BrasslingGuitar& processorToRun, const std::vector<float>& recordingToPlay, Setup setupToUse, std::size_t startAt)
             : processor (processorToRun), recording (recordingToPlay), setup (setupToUse), position (startAt % recordingToPlay.size()),
-              buffer (std::max (setupToUse.inputChannels, setupToUse.outputChannels), setupToUse.blockSize)
+              buffer (std::max (setupToUse.channels.inputs, setupToUse.channels.outputs), setupToUse.blockSize)
         {
             worker.start ([this] { run(); });
         }
@@ -132,19 +135,19 @@ namespace
                 const auto sample = recording[position];
                 position = (position + 1) % recording.size();
 
-                for (int channel = 0; channel < setup.inputChannels; ++channel)
+                for (int channel = 0; channel < setup.channels.inputs; ++channel)
                     buffer.setSample (channel, i, sample);
 
                 // A stereo output bus over a mono input: the host's second
                 // channel holds whatever it held; the plug-in must not care.
-                for (int channel = setup.inputChannels; channel < buffer.getNumChannels(); ++channel)
+                for (int channel = setup.channels.inputs; channel < buffer.getNumChannels(); ++channel)
                     buffer.setSample (channel, i, 0.25f);
             }
         }
 
         void checkOutput()
         {
-            for (int channel = 0; channel < setup.outputChannels; ++channel)
+            for (int channel = 0; channel < setup.channels.outputs; ++channel)
             {
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                 {
@@ -253,7 +256,7 @@ namespace
 
     bool setLayout (BrasslingGuitar& processor, Setup setup)
     {
-        return test_support::setLayout (processor, setup.inputChannels, setup.outputChannels);
+        return test_support::setLayout (processor, setup.channels.inputs, setup.channels.outputs);
     }
 
     // Saved states with every parameter somewhere else.
