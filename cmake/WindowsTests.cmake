@@ -19,6 +19,9 @@ set (BRASSLING_WINE_RUN "${CMAKE_BINARY_DIR}/wine-run.sh")
 file (WRITE "${BRASSLING_WINE_RUN}"
     "#!/bin/sh\n"
     "# Runs a Windows program of this build under Wine, quietly.\n"
+    "# Wine gives Unix file names the locale's character set, ASCII when none\n"
+    "# is set; in UTF-8 every Windows file name has one.\n"
+    "export LC_ALL=C.UTF-8\n"
     "WINEPREFIX='${BRASSLING_WINE_PREFIX}' WINEDEBUG=-all exec wine \"$@\"\n")
 file (CHMOD "${BRASSLING_WINE_RUN}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 

@@ -6,24 +6,18 @@ namespace test_support
 {
     struct ProgramResult
     {
-        int exitCode = -1;   // -1 also when the program could not be started
+        // As the program exited; 128 + the signal's number for a program a
+        // signal ended, as a shell reports it; -1 when the program could not
+        // be started or did not end.
+        int exitCode = -1;
         juce::String output; // stdout and stderr together
     };
 
     // Runs a program to its end, as a user or a script runs it, and collects
-    // what it printed and how it exited. A program still running after a
-    // minute is left, with the exit code it has by then.
-    inline ProgramResult runProgram (const juce::StringArray& command)
-    {
-        juce::ChildProcess process;
-        ProgramResult result;
-
-        if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return result;
-
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        result.exitCode = (int) process.getExitCode();
-        return result;
-    }
-} // namespace test_support
+    // what it printed and how it exited. The output is read until the last
+    // handle on its pipe is closed, which a program's exit does, so nothing
+    // it printed can be left unread, however late the reading starts. A
+    // program still running a minute after closing its output is ended, and
+    // gets -1.
+    ProgramResult runProgram (const juce::StringArray& command);
+}
