@@ -80,3 +80,24 @@ if (brassling_sanitizers)
 
     cmake_language (DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brassling_adjust_sanitized_plugin_targets)
 endif ()
+
+# The framework's window and drawing code is compiled without optimisation in
+# the sanitizer builds. It is the largest part of the framework to compile
+# (three times faster so), no audio or saved-state path runs through it, and
+# the suites only open and paint windows with it; instrumented, it is checked
+# as fully as at -O1. The plug-in's own code and the rest of the framework keep
+# the build's optimisation.
+if (brassling_sanitizers OR BRASSLING_RTSAN)
+    function (_brassling_unoptimised_framework_drawing)
+        get_target_property (modules juce::juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
+        set (drawing_sources
+            "${modules}/juce_gui_basics/juce_gui_basics.cpp"
+            "${modules}/juce_gui_extra/juce_gui_extra.cpp"
+            "${modules}/juce_graphics/juce_graphics.cpp")
+        set_source_files_properties (${drawing_sources}
+            DIRECTORY "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/hosting"
+            PROPERTIES COMPILE_OPTIONS "-O0")
+    endfunction ()
+
+    cmake_language (DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brassling_unoptimised_framework_drawing)
+endif ()
