@@ -81,23 +81,27 @@ if (brassling_sanitizers)
     cmake_language (DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brassling_adjust_sanitized_plugin_targets)
 endif ()
 
-# The framework's window and drawing code is compiled without optimisation in
-# the sanitizer builds. It is the largest part of the framework to compile
-# (three times faster so), no audio or saved-state path runs through it, and
-# the suites only open and paint windows with it; instrumented, it is checked
-# as fully as at -O1. The plug-in's own code and the rest of the framework keep
-# the build's optimisation.
+# In the sanitizer builds the parts of the framework that no audio or
+# saved-state path runs are compiled without optimisation: instrumented they
+# are checked as fully as at -O1, and they compile in a third of the time.
+# They are the hosting library's own copy of the framework (the test host's
+# side of the VST3 boundary) and, in the plug-in's copy, the window, drawing,
+# device and audio file code, which the suites use to open windows, start the
+# app and read clips. The plug-in's own code and the framework code it runs
+# for audio and state keep the build's optimisation.
 if (brassling_sanitizers OR BRASSLING_RTSAN)
-    function (_brassling_unoptimised_framework_drawing)
+    function (_brassling_unoptimised_framework_parts)
+        if (TARGET brassling_vst3_host)
+            target_compile_options (brassling_vst3_host PRIVATE -O0)
+        endif ()
+
         get_target_property (modules juce::juce_gui_basics INTERFACE_JUCE_MODULE_PATH)
-        set (drawing_sources
-            "${modules}/juce_gui_basics/juce_gui_basics.cpp"
-            "${modules}/juce_gui_extra/juce_gui_extra.cpp"
-            "${modules}/juce_graphics/juce_graphics.cpp")
-        set_source_files_properties (${drawing_sources}
-            DIRECTORY "${CMAKE_SOURCE_DIR}" "${CMAKE_SOURCE_DIR}/hosting"
-            PROPERTIES COMPILE_OPTIONS "-O0")
+        set (unoptimised_sources)
+        foreach (module juce_gui_basics juce_gui_extra juce_graphics juce_audio_devices juce_audio_formats juce_audio_utils)
+            list (APPEND unoptimised_sources "${modules}/${module}/${module}.cpp")
+        endforeach ()
+        set_source_files_properties (${unoptimised_sources} DIRECTORY "${CMAKE_SOURCE_DIR}" PROPERTIES COMPILE_OPTIONS "-O0")
     endfunction ()
 
-    cmake_language (DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brassling_unoptimised_framework_drawing)
+    cmake_language (DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brassling_unoptimised_framework_parts)
 endif ()
