@@ -9,6 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 list="$root/scripts/packages.txt"
 lock_wait_seconds="${BRASSLING_APT_LOCK_TIMEOUT:-1200}"
+retry_seconds="${BRASSLING_APT_LOCK_RETRY_SECONDS:-5}"
 
 wanted=()
 for group in "$@"; do
@@ -53,7 +54,7 @@ update_package_lists() {
             return 1
         fi
         echo "$label: another apt holds the package lists; waiting"
-        sleep 5
+        sleep "$retry_seconds"
     done
 }
 
