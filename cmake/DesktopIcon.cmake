@@ -12,8 +12,7 @@ set (BRASSLING_ICON_SIZES 16 32 48 64 128 256)
 set (BRASSLING_ICON_DIR "${CMAKE_BINARY_DIR}/icons/hicolor")
 
 add_executable (brassling-desktop-icon tools/icon/DesktopIconMain.cpp)
-target_link_libraries (brassling-desktop-icon PRIVATE BrasslingGuitar)
-target_compile_options (brassling-desktop-icon PRIVATE -Wall -Wextra)
+target_link_libraries (brassling-desktop-icon PRIVATE BrasslingGuitar brassling_warnings)
 
 set (brassling_icon_files)
 foreach (size IN LISTS BRASSLING_ICON_SIZES)

@@ -74,7 +74,7 @@ namespace brassling::render
                 throw RenderError ("cannot read the input as WAV, AIFF or FLAC audio: " + input.getFullPathName());
 
             if (reader->numChannels < 1 || reader->numChannels > 2)
-                throw RenderError ("the input has " + juce::String ((int) reader->numChannels)
+                throw RenderError ("the input has " + juce::String (static_cast<int> (reader->numChannels))
                                    + " channels; only mono or stereo can be rendered: " + input.getFullPathName());
 
             if (reader->sampleRate < lowestSampleRate || reader->sampleRate > highestSampleRate)
@@ -129,7 +129,7 @@ namespace brassling::render
                 throw RenderError (error);
 
             auto& plugin = *hosted.instance;
-            const auto channels = juce::AudioChannelSet::canonicalChannelSet ((int) reader.numChannels);
+            const auto channels = juce::AudioChannelSet::canonicalChannelSet (static_cast<int> (reader.numChannels));
             juce::AudioProcessor::BusesLayout layout;
             layout.inputBuses.add (channels);
             layout.outputBuses.add (channels);
@@ -173,7 +173,7 @@ namespace brassling::render
 
         RenderSummary summary;
         summary.sampleRate = reader->sampleRate;
-        summary.numChannels = (int) reader->numChannels;
+        summary.numChannels = static_cast<int> (reader->numChannels);
         summary.inputSamples = reader->lengthInSamples;
         summary.tailSamples = options.renderTail ? juce::roundToInt (plugin->getTailLengthSeconds() * reader->sampleRate) : 0;
         summary.formatName = outputFormat.getFormatName();
@@ -185,7 +185,7 @@ namespace brassling::render
 
         if (auto stream = temporary.getFile().createOutputStream())
         {
-            writer.reset (outputFormat.createWriterFor (stream.get(), reader->sampleRate, (unsigned int) summary.numChannels,
+            writer.reset (outputFormat.createWriterFor (stream.get(), reader->sampleRate, static_cast<unsigned int> (summary.numChannels),
                                                         options.bitDepth, {}, 0));
 
             if (writer != nullptr)
@@ -205,13 +205,13 @@ namespace brassling::render
             if (cancelled.load())
                 throw RenderError ("interrupted; no output written");
 
-            const auto blockLength = (int) std::min<juce::int64> (options.blockSize, totalSamples - position);
+            const auto blockLength = static_cast<int> (std::min<juce::int64> (options.blockSize, totalSamples - position));
             buffer.setSize (summary.numChannels, blockLength, false, false, true);
             buffer.clear();
 
             if (position < summary.inputSamples)
             {
-                const auto fromInput = (int) std::min<juce::int64> (blockLength, summary.inputSamples - position);
+                const auto fromInput = static_cast<int> (std::min<juce::int64> (blockLength, summary.inputSamples - position));
 
                 if (! reader->read (&buffer, 0, fromInput, position, true, true))
                     throw RenderError ("reading the input failed at sample " + juce::String (position));
@@ -230,8 +230,8 @@ namespace brassling::render
                 throw RenderError ("writing the output failed (disk full?): " + options.output.getFullPathName());
 
             if (progress)
-                progress ((double) (position + blockLength) / (double) totalSamples,
-                          (double) totalSamples / summary.sampleRate);
+                progress (static_cast<double> (position + blockLength) / static_cast<double> (totalSamples),
+                          static_cast<double> (totalSamples) / summary.sampleRate);
         }
 
         plugin->releaseResources();

@@ -29,12 +29,12 @@ namespace
         if (peak <= 0.0f)
             return "-inf dBFS";
 
-        return juce::String (20.0 * std::log10 ((double) peak), 1) + " dBFS";
+        return juce::String (20.0 * std::log10 (static_cast<double> (peak)), 1) + " dBFS";
     }
 
     juce::String describeSummary (const RenderOptions& options, const RenderSummary& summary)
     {
-        const auto seconds = [&] (juce::int64 samples) { return (double) samples / summary.sampleRate; };
+        const auto seconds = [&] (juce::int64 samples) { return static_cast<double> (samples) / summary.sampleRate; };
         const auto renderedSeconds = seconds (summary.inputSamples + summary.tailSamples);
         const auto speed = summary.secondsTaken > 0.0 ? renderedSeconds / summary.secondsTaken : 0.0;
 
@@ -56,7 +56,7 @@ namespace
             return {};
 
         return [lastPercent = -1] (double done, double totalSeconds) mutable {
-            const auto percent = (int) (done * 100.0);
+            const auto percent = static_cast<int> (done * 100.0);
 
             if (totalSeconds < progressAfterSeconds || percent == lastPercent)
                 return;

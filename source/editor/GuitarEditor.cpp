@@ -19,7 +19,7 @@ namespace
 GuitarEditor::GuitarEditor (BrasslingGuitar& processor,
                             juce::AudioProcessorValueTreeState& parameters,
                             std::atomic<float>& trackedHz)
-    : juce::AudioProcessorEditor (processor),
+    : juce::AudioProcessorEditor (audioProcessor),
       trackedHzSource (trackedHz)
 {
     for (size_t i = 0; i < knobs.size(); ++i)

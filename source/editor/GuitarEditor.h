@@ -28,7 +28,7 @@ class GuitarEditor : public juce::AudioProcessorEditor,
                      private juce::Timer
 {
 public:
-    GuitarEditor (BrasslingGuitar& processor,
+    GuitarEditor (BrasslingGuitar& audioProcessor,
                   juce::AudioProcessorValueTreeState& parameters,
                   std::atomic<float>& trackedHz);
     ~GuitarEditor() override;

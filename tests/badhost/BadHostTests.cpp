@@ -42,7 +42,7 @@ namespace
         }
     };
 
-    std::size_t seconds (double s, double sampleRate) { return (std::size_t) (s * sampleRate); }
+    std::size_t seconds (double s, double sampleRate) { return static_cast<std::size_t> (s * sampleRate); }
 
     // The module's own component behind a hosted instance.
     Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
@@ -113,8 +113,8 @@ TEST_F (BadHost, ProcessingBeforeAnyActivationGivesFiniteOutput)
 
         for (std::size_t start = 0; start + blockSize <= tone.size(); start += blockSize)
         {
-            std::copy_n (tone.begin() + (std::ptrdiff_t) start, blockSize, left.begin());
-            std::copy_n (tone.begin() + (std::ptrdiff_t) start, blockSize, right.begin());
+            std::copy_n (tone.begin() + static_cast<std::ptrdiff_t> (start), blockSize, left.begin());
+            std::copy_n (tone.begin() + static_cast<std::ptrdiff_t> (start), blockSize, right.begin());
             processor->process (data);
 
             ASSERT_TRUE (allFinite ({ outLeft, outRight })) << "block at " << start;
@@ -132,7 +132,7 @@ TEST_F (BadHost, ExtremeSampleRatesSoundANoteAndEndInSilence)
 {
     for (const double sampleRate : { 8000.0, 384000.0 })
     {
-        SCOPED_TRACE ("at " + std::to_string ((int) sampleRate) + " Hz");
+        SCOPED_TRACE ("at " + std::to_string (static_cast<int> (sampleRate)) + " Hz");
         auto plugin = load();
         ASSERT_NE (plugin, nullptr);
         ASSERT_TRUE (setLayout (*plugin, 1, 2));
@@ -148,8 +148,8 @@ TEST_F (BadHost, ExtremeSampleRatesSoundANoteAndEndInSilence)
             EXPECT_GT (rms (channel, seconds (0.5, sampleRate), seconds (1.5, sampleRate)), 0.01);
             // Past the reported tail the tone is more than 60 dB down; the
             // envelope's last decades take it to exactly 0 within 1.2 s.
-            const auto endOfTail = channel.begin() + (std::ptrdiff_t) seconds (2.0, sampleRate);
-            const auto silentFrom = channel.begin() + (std::ptrdiff_t) seconds (2.7, sampleRate);
+            const auto endOfTail = channel.begin() + static_cast<std::ptrdiff_t> (seconds (2.0, sampleRate));
+            const auto silentFrom = channel.begin() + static_cast<std::ptrdiff_t> (seconds (2.7, sampleRate));
             EXPECT_TRUE (std::all_of (endOfTail, channel.end(), [] (float s) { return std::abs (s) < 1.0e-3f; }));
             EXPECT_TRUE (std::all_of (silentFrom, channel.end(), [] (float s) { return s == 0.0f; }));
         }
@@ -280,23 +280,23 @@ TEST_F (BadHost, BypassMidNotePassesTheGuitarAndTheNoteGoesOnAfterwards)
     constexpr std::size_t beforeLength = 48 * block, bypassedLength = 24 * block, afterLength = 48 * block;
 
     const auto tone = pluck (196.0, sampleRate, 10.0, 10.0);
-    const Channels beforePart { { tone.begin(), tone.begin() + (std::ptrdiff_t) beforeLength } };
-    const Channels bypassedPart { { tone.begin() + (std::ptrdiff_t) beforeLength, tone.begin() + (std::ptrdiff_t) (beforeLength + bypassedLength) } };
-    const Channels afterPart { { tone.begin() + (std::ptrdiff_t) (beforeLength + bypassedLength),
-                                 tone.begin() + (std::ptrdiff_t) (beforeLength + bypassedLength + afterLength) } };
+    const Channels beforePart { { tone.begin(), tone.begin() + static_cast<std::ptrdiff_t> (beforeLength) } };
+    const Channels bypassedPart { { tone.begin() + static_cast<std::ptrdiff_t> (beforeLength), tone.begin() + static_cast<std::ptrdiff_t> (beforeLength + bypassedLength) } };
+    const Channels afterPart { { tone.begin() + static_cast<std::ptrdiff_t> (beforeLength + bypassedLength),
+                                 tone.begin() + static_cast<std::ptrdiff_t> (beforeLength + bypassedLength + afterLength) } };
 
     auto prepared = [&] {
         auto plugin = load();
         EXPECT_TRUE (setLayout (*plugin, 1, 2));
-        plugin->prepareToPlay (sampleRate, (int) block);
+        plugin->prepareToPlay (sampleRate, static_cast<int> (block));
         return plugin;
     };
 
     // The reference never hears the bypassed stretch.
     auto reference = prepared();
     ASSERT_NE (reference, nullptr);
-    render (*reference, beforePart, 2, { (int) block });
-    const auto expectedAfter = render (*reference, afterPart, 2, { (int) block });
+    render (*reference, beforePart, 2, { static_cast<int> (block) });
+    const auto expectedAfter = render (*reference, afterPart, 2, { static_cast<int> (block) });
     EXPECT_GT (rms (expectedAfter[0], 0, afterLength), 0.01);
 
     auto plugin = prepared();
@@ -304,16 +304,16 @@ TEST_F (BadHost, BypassMidNotePassesTheGuitarAndTheNoteGoesOnAfterwards)
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
 
-    const auto before = render (*plugin, beforePart, 2, { (int) block });
+    const auto before = render (*plugin, beforePart, 2, { static_cast<int> (block) });
     EXPECT_GT (rms (before[0], before[0].size() / 2, before[0].size()), 0.01) << "the note should sound before the bypass";
 
     bypass->setValueNotifyingHost (1.0f);
-    const auto bypassed = render (*plugin, bypassedPart, 2, { (int) block });
+    const auto bypassed = render (*plugin, bypassedPart, 2, { static_cast<int> (block) });
     EXPECT_TRUE (bypassed[0] == bypassedPart[0]);
     EXPECT_TRUE (std::all_of (bypassed[1].begin(), bypassed[1].end(), [] (float s) { return s == 0.0f; }));
 
     bypass->setValueNotifyingHost (0.0f);
-    const auto after = render (*plugin, afterPart, 2, { (int) block });
+    const auto after = render (*plugin, afterPart, 2, { static_cast<int> (block) });
     ASSERT_TRUE (allFinite (after));
     EXPECT_TRUE (after == expectedAfter);
 }

@@ -13,27 +13,27 @@ namespace badhost
 
         juce::AudioBuffer<float> buffer (std::max (inputChannels, outputChannels), std::max (largestBlock, 1));
         juce::MidiBuffer midi;
-        Channels output ((std::size_t) outputChannels, std::vector<float> (length));
+        Channels output (static_cast<std::size_t> (outputChannels), std::vector<float> (length));
 
         std::size_t position = 0;
 
         for (std::size_t block = 0; position < length; ++block)
         {
-            const auto size = static_cast<int> (std::min<std::size_t> ((std::size_t) blockSizes[block % blockSizes.size()], length - position));
+            const auto size = static_cast<int> (std::min<std::size_t> (static_cast<std::size_t> (blockSizes[block % blockSizes.size()]), length - position));
             buffer.setSize (buffer.getNumChannels(), size, false, false, true);
 
             for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
                 for (int i = 0; i < size; ++i)
                     // Output-only channels hold what the host left there.
-                    buffer.setSample (channel, i, channel < inputChannels ? input[(size_t) channel][position + (size_t) i] : 0.5f);
+                    buffer.setSample (channel, i, channel < inputChannels ? input[static_cast<size_t> (channel)][position + static_cast<size_t> (i)] : 0.5f);
 
             plugin.processBlock (buffer, midi);
 
             for (int channel = 0; channel < outputChannels; ++channel)
                 for (int i = 0; i < size; ++i)
-                    output[(size_t) channel][position + (size_t) i] = buffer.getSample (channel, i);
+                    output[static_cast<size_t> (channel)][position + static_cast<size_t> (i)] = buffer.getSample (channel, i);
 
-            position += (std::size_t) size;
+            position += static_cast<std::size_t> (size);
         }
 
         return output;
@@ -49,8 +49,8 @@ namespace badhost
 
     std::vector<float> pluck (double hz, double sampleRate, double toneSeconds, double totalSeconds)
     {
-        std::vector<float> samples ((std::size_t) (totalSeconds * sampleRate));
-        const auto toneLength = (std::size_t) (toneSeconds * sampleRate);
+        std::vector<float> samples (static_cast<std::size_t> (totalSeconds * sampleRate));
+        const auto toneLength = static_cast<std::size_t> (toneSeconds * sampleRate);
 
         for (std::size_t n = 0; n < std::min (toneLength, samples.size()); ++n)
         {

@@ -163,7 +163,7 @@ TEST_F (EditorControls, EachKnobTakesItsRangeValueAndTextFromItsParameter)
         auto& k = knob (i);
         EXPECT_DOUBLE_EQ (k.getMinimum(), expected.minimum);
         EXPECT_DOUBLE_EQ (k.getMaximum(), expected.maximum);
-        EXPECT_FLOAT_EQ ((float) k.getInterval(), 0.01f);
+        EXPECT_FLOAT_EQ (static_cast<float> (k.getInterval()), 0.01f);
         EXPECT_DOUBLE_EQ (k.getValue(), parameter (expected.id).convertFrom0to1 (parameter (expected.id).getValue()));
         EXPECT_EQ (valueBox (k).getText(), expected.defaultText);
     }
@@ -199,7 +199,7 @@ TEST_F (EditorControls, DraggingAKnobChangesItsParameterAsOneGesture)
     dragUp (knob (2), 50.0f);
 
     EXPECT_NEAR (hostValue (2), before + 0.2f, 0.02f);
-    EXPECT_FLOAT_EQ (processor.brightnessParam->load(), (float) knob (2).getValue());
+    EXPECT_FLOAT_EQ (processor.brightnessParam->load(), static_cast<float> (knob (2).getValue()));
 
     ASSERT_FALSE (host.changes.empty());
     for (const auto& change : host.changes)

@@ -40,13 +40,13 @@ namespace
             if (std::abs (to[channel] - from[channel]) > std::abs (to[widest] - from[widest]))
                 widest = channel;
 
-        const auto coverage = float (actual[widest] - from[widest]) / float (to[widest] - from[widest]);
+        const auto coverage = static_cast<float> (actual[widest] - from[widest]) / static_cast<float> (to[widest] - from[widest]);
 
         if (coverage < 0.3f || coverage > 1.02f)
             return false;
 
         for (int channel = 0; channel < 3; ++channel)
-            if (std::abs (float (actual[channel]) - (from[channel] + coverage * float (to[channel] - from[channel]))) > 3.0f)
+            if (std::abs (static_cast<float> (actual[channel]) - (from[channel] + coverage * static_cast<float> (to[channel] - from[channel]))) > 3.0f)
                 return false;
 
         return true;

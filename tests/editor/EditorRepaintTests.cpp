@@ -43,7 +43,7 @@ TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
 
     for (int step = 0; step < 20; ++step)
     {
-        processor.trackedHz.store (220.0f + (float) step);
+        processor.trackedHz.store (220.0f + static_cast<float> (step));
         pumpMessages (50);
     }
 
@@ -58,7 +58,7 @@ TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
 
     // One paint per 66 ms tick at most; a loaded machine may drop some.
     const auto ticks = elapsed / 66.0;
-    const auto paints = (double) editor.clips.size();
+    const auto paints = static_cast<double> (editor.clips.size());
     EXPECT_LE (paints, std::ceil (ticks) + 1.0) << "over " << elapsed << " ms";
     EXPECT_GE (paints, ticks / 2.0) << "over " << elapsed << " ms";
 

@@ -31,7 +31,7 @@ int main (int argc, char** argv)
                        juce::SoftwareImageType());
     {
         juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale ((float) scale));
+        g.addTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
         editor->paintEntireComponent (g, true);
     }
 

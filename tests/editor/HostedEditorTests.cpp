@@ -63,7 +63,7 @@ namespace
             pumpMessages (50);
         }
 
-        DisplayProbe::WindowId hostWindowId() const { return (DisplayProbe::WindowId) window->getPeer()->getNativeHandle(); }
+        DisplayProbe::WindowId hostWindowId() const { return reinterpret_cast<DisplayProbe::WindowId> (window->getPeer()->getNativeHandle()); }
 
         // Waits until the plug-in's window is on screen and returns what the
         // server says of it.

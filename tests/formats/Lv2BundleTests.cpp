@@ -168,7 +168,7 @@ TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
     std::map<int, Lv2Node> portsByIndex;
 
     for (const auto& port : ports)
-        portsByIndex[(int) number (dsp, port, lv2 + "index")] = port;
+        portsByIndex[static_cast<int> (number (dsp, port, lv2 + "index"))] = port;
 
     for (const auto& want : expected)
     {

@@ -23,15 +23,15 @@ namespace
 
         GuitarSignal()
         {
-            const auto length = (size_t) (sampleRate * seconds);
+            const auto length = static_cast<size_t> (sampleRate * seconds);
 
             for (auto& channel : channels)
                 channel.resize (length);
 
             for (size_t i = 0; i < length; ++i)
             {
-                const auto phase = 2.0 * M_PI * 196.0 * (double) i / sampleRate;
-                channels[0][i] = (float) (0.3 * std::sin (phase) + 0.1 * std::sin (2.0 * phase));
+                const auto phase = 2.0 * M_PI * 196.0 * static_cast<double> (i) / sampleRate;
+                channels[0][i] = static_cast<float> (0.3 * std::sin (phase) + 0.1 * std::sin (2.0 * phase));
                 channels[1][i] = 0.5f * channels[0][i];
             }
         }
@@ -53,7 +53,7 @@ namespace
         {
             for (size_t start = 0; start < input.size(); start += blockSize)
             {
-                const auto count = (uint32_t) std::min<size_t> (blockSize, input.size() - start);
+                const auto count = static_cast<uint32_t> (std::min<size_t> (blockSize, input.size() - start));
                 const float* in[] = { input.channels[0].data() + start, input.channels[1].data() + start };
                 float* out[] = { output[0].data() + start, output[1].data() + start };
                 host.run (in, out, count);
@@ -93,9 +93,9 @@ TEST_F (Lv2Run, TurnsAHeldNoteIntoBrass)
     double energy = 0.0;
 
     for (size_t i = input.size() / 2; i < input.size(); ++i)
-        energy += (double) output[0][i] * output[0][i];
+        energy += static_cast<double> (output[0][i]) * output[0][i];
 
-    EXPECT_GT (std::sqrt (energy / (double) (input.size() / 2)), 0.01) << "no brass";
+    EXPECT_GT (std::sqrt (energy / static_cast<double> (input.size() / 2)), 0.01) << "no brass";
     EXPECT_GT (largestDifferenceInSecondHalf(), 0.05f);
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ParameterIds = brassling::ParameterIds;
@@ -66,7 +67,9 @@ TEST (StateCorpus, EverySeedKeepsTheStateAndTextReaderProperties)
 {
     const juce::File corpus (BRASSLING_STATE_CORPUS);
     auto seeds = corpus.findChildFiles (juce::File::findFiles, false);
-    seeds.sort();
+    // In name order. Not the framework's sort: it is a stable sort, which
+    // libstdc++ 12 builds on a function clang 20 and later warn is deprecated.
+    std::sort (seeds.begin(), seeds.end());
     ASSERT_GT (seeds.size(), 20);
 
     for (const auto& seed : seeds)

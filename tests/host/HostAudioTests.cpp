@@ -21,7 +21,7 @@ namespace
         {
             for (int i = 0; i < buffer.getNumSamples(); ++i)
             {
-                const auto sample = (float) (0.5 * std::sin (phase));
+                const auto sample = static_cast<float> (0.5 * std::sin (phase));
                 phase += juce::MathConstants<double>::twoPi * 220.0 / sampleRate;
 
                 for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
@@ -68,7 +68,7 @@ TEST_F (HostAudioTest, ASustainedToneComesOutFiniteAndSounding)
 {
     prepare (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo());
     float lastSecondPeak = 0.0f;
-    const int blocks = (int) (2.0 * sampleRate) / blockSize;
+    const int blocks = static_cast<int> (2.0 * sampleRate) / blockSize;
 
     play (blocks, [&] (int block, const juce::AudioBuffer<float>&, const juce::AudioBuffer<float>& out) {
         ASSERT_TRUE (allFinite (out)) << "block " << block;

@@ -85,7 +85,7 @@ TEST_F (HostContractTest, ReportsHalfASecondOfTailInSamplesAtEachRate)
         plugin().prepareToPlay (c.sampleRate, 512);
 
         EXPECT_EQ (processor->getTailSamples(), c.tailSamples);
-        EXPECT_EQ (juce::roundToInt (plugin().getTailLengthSeconds() * c.sampleRate), (int) c.tailSamples);
+        EXPECT_EQ (juce::roundToInt (plugin().getTailLengthSeconds() * c.sampleRate), static_cast<int> (c.tailSamples));
         EXPECT_EQ (plugin().getLatencySamples(), 0);
 
         plugin().releaseResources();

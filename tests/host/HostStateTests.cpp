@@ -22,7 +22,7 @@ namespace
 
         juce::MemoryBlock component;
 
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
             if (auto* child = xml->getChildByName ("IComponent"))
                 component.fromBase64Encoding (child->getAllSubText());
 
@@ -93,15 +93,15 @@ TEST_F (HostStateTest, TheStoredBytesAreThePluginsEnvelopeFollowedByTheWrappersT
     // [plug-in bytes][int64 0][private tree, e bytes][int64 e]["JUCEPrivateData"]
     const auto privateTreeSize = readInt64 (stored, size - 23);
     ASSERT_GT (privateTreeSize, 0);
-    ASSERT_LE ((size_t) privateTreeSize + 31u, size);
+    ASSERT_LE (static_cast<size_t> (privateTreeSize) + 31u, size);
 
-    const auto pluginBytes = size - 23 - (size_t) privateTreeSize - 8;
+    const auto pluginBytes = size - 23 - static_cast<size_t> (privateTreeSize) - 8;
     EXPECT_EQ (readInt64 (stored, pluginBytes), 0);
 
     const auto privateTree = juce::ValueTree::readFromData (static_cast<const char*> (stored.getData()) + pluginBytes + 8,
-                                                            (size_t) privateTreeSize);
+                                                            static_cast<size_t> (privateTreeSize));
     EXPECT_EQ (privateTree.getType().toString(), trailerMarker);
-    EXPECT_TRUE ((bool) privateTree.getProperty ("Bypass"));
+    EXPECT_TRUE (static_cast<bool> (privateTree.getProperty ("Bypass")));
 
     // The plug-in's own envelope: "VC2!", the text length, the text, a zero.
     EXPECT_EQ (test_support::envelopeWordAt (stored.getData(), 0), test_support::stateEnvelopeMagic);
@@ -126,7 +126,7 @@ TEST_F (HostStateTest, ASecondInstanceRestoresEveryParameterBypassIncluded)
     ASSERT_NE (second.instance, nullptr) << error;
     const auto freshState = componentStateOf (*second.instance);
 
-    second.instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    second.instance->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
     // Bit for bit: the restored instance stores exactly the bytes the first
     // one stored, and each value reads back as the first instance holds it.
@@ -136,7 +136,7 @@ TEST_F (HostStateTest, ASecondInstanceRestoresEveryParameterBypassIncluded)
     // The first instance holds its values as the host set them, before the
     // plug-in snapped them to its steps; its own state brings it to the
     // snapped values, which the second instance must hold to the bit.
-    plugin().setStateInformation (saved.getData(), (int) saved.getSize());
+    plugin().setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
     for (const auto& s : settings)
     {

@@ -33,13 +33,13 @@ namespace
     // channel, written with JUCE's own writers.
     void writeTone (const juce::File& file, int numChannels, double sampleRate, double seconds, int bits)
     {
-        const auto length = (int) (seconds * sampleRate);
+        const auto length = static_cast<int> (seconds * sampleRate);
         juce::AudioBuffer<float> buffer (numChannels, length);
 
         for (int i = 0; i < length; ++i)
         {
             const auto t = i / sampleRate;
-            const auto sample = (float) (0.6 * std::exp (-2.0 * t) * std::sin (juce::MathConstants<double>::twoPi * 196.0 * t));
+            const auto sample = static_cast<float> (0.6 * std::exp (-2.0 * t) * std::sin (juce::MathConstants<double>::twoPi * 196.0 * t));
 
             for (int channel = 0; channel < numChannels; ++channel)
                 buffer.setSample (channel, i, sample);
@@ -47,7 +47,7 @@ namespace
 
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (file.createOutputStream().release(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+            wav.createWriterFor (file.createOutputStream().release(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, 0));
         ASSERT_NE (writer, nullptr);
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, length));
     }
@@ -231,9 +231,9 @@ TEST_F (RendererTest, RendersAtTheInputsRateAndChannelsWithTheTailAfterIt)
         const auto reader = openAudio (file (c.output));
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->sampleRate, c.sampleRate);
-        EXPECT_EQ ((int) reader->numChannels, c.channels);
+        EXPECT_EQ (static_cast<int> (reader->numChannels), c.channels);
         EXPECT_EQ (reader->lengthInSamples, c.length);
-        EXPECT_EQ ((int) reader->bitsPerSample, c.bits);
+        EXPECT_EQ (static_cast<int> (reader->bitsPerSample), c.bits);
         EXPECT_EQ (reader->usesFloatingPointData, c.floatingPoint);
     }
 
@@ -251,10 +251,10 @@ TEST_F (RendererTest, AtMixZeroTheRenderIsTheInputThenSilence)
     ASSERT_NE (input, nullptr);
     ASSERT_NE (output, nullptr);
 
-    const auto inputLength = (int) input->lengthInSamples;
+    const auto inputLength = static_cast<int> (input->lengthInSamples);
     ASSERT_EQ (output->lengthInSamples, inputLength + 24000);
 
-    juce::AudioBuffer<float> dry (1, inputLength), rendered (1, (int) output->lengthInSamples);
+    juce::AudioBuffer<float> dry (1, inputLength), rendered (1, static_cast<int> (output->lengthInSamples));
     ASSERT_TRUE (input->read (&dry, 0, inputLength, 0, true, false));
     ASSERT_TRUE (output->read (&rendered, 0, rendered.getNumSamples(), 0, true, false));
 

@@ -67,14 +67,14 @@ namespace
     // copy on the second.
     juce::AudioBuffer<float> guitarSignal()
     {
-        const auto length = (int) (3.0 * sampleRate);
+        const auto length = static_cast<int> (3.0 * sampleRate);
         juce::AudioBuffer<float> signal (numChannels, length);
 
         for (int i = 0; i < length; ++i)
         {
-            const auto t = (double) i / sampleRate;
+            const auto t = static_cast<double> (i) / sampleRate;
             const auto phase = juce::MathConstants<double>::twoPi * 196.0 * t;
-            const auto sample = (float) (std::exp (-1.5 * t) * (0.3 * std::sin (phase) + 0.1 * std::sin (2.0 * phase)));
+            const auto sample = static_cast<float> (std::exp (-1.5 * t) * (0.3 * std::sin (phase) + 0.1 * std::sin (2.0 * phase)));
             signal.setSample (0, i, sample);
             signal.setSample (1, i, 0.5f * sample);
         }
@@ -98,9 +98,9 @@ namespace
         for (const auto& [id, value] : settings)
             host.setParameter (parameterUri (id), value);
 
-        for (int start = 0; start < in.getNumSamples(); start += (int) blockSize)
+        for (int start = 0; start < in.getNumSamples(); start += static_cast<int> (blockSize))
         {
-            const auto count = (uint32_t) std::min ((int) blockSize, in.getNumSamples() - start);
+            const auto count = static_cast<uint32_t> (std::min (static_cast<int> (blockSize), in.getNumSamples() - start));
             const float* inputs[] = { in.getReadPointer (0, start), in.getReadPointer (1, start) };
             float* outputs[] = { out.getWritePointer (0, start), out.getWritePointer (1, start) };
             host.run (inputs, outputs, count);
@@ -144,9 +144,9 @@ namespace
 
         juce::MidiBuffer midi;
 
-        for (int start = 0; start < out.getNumSamples(); start += (int) blockSize)
+        for (int start = 0; start < out.getNumSamples(); start += static_cast<int> (blockSize))
         {
-            const auto count = std::min ((int) blockSize, out.getNumSamples() - start);
+            const auto count = std::min (static_cast<int> (blockSize), out.getNumSamples() - start);
             juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), numChannels, start, count);
             plugin.processBlock (block, midi);
         }

@@ -323,7 +323,7 @@ TEST (ConcurrentHosting, InstancesRenderWhileStateParametersAndEditorsChurn)
 
     std::vector<std::unique_ptr<AudioThread>> audioThreads;
     for (int i = 0; i < numInstances; ++i)
-        audioThreads.push_back (std::make_unique<AudioThread> (*instances[(size_t) i], recording, setups[i], static_cast<std::size_t> (i) * 100000u));
+        audioThreads.push_back (std::make_unique<AudioThread> (*instances[static_cast<size_t> (i)], recording, setups[i], static_cast<std::size_t> (i) * 100000u));
 
     std::vector<BrasslingGuitar*> shared;
     for (auto& instance : instances)
@@ -363,15 +363,15 @@ TEST (ConcurrentHosting, InstancesRenderWhileStateParametersAndEditorsChurn)
     for (int i = 0; i < numInstances; ++i)
     {
         SCOPED_TRACE ("instance " + std::to_string (i));
-        const auto& audio = *audioThreads[(size_t) i];
+        const auto& audio = *audioThreads[static_cast<size_t> (i)];
         EXPECT_GT (audio.blocksRendered(), 10);
         EXPECT_TRUE (audio.outputStayedFinite());
         EXPECT_TRUE (audio.outputWasHeard());
 
         BrasslingGuitar reference;
-        restore (reference, states[stateThread.finalStates()[(size_t) i]]);
-        EXPECT_EQ (valuesOf (*instances[(size_t) i]), valuesOf (reference));
-        EXPECT_EQ (instances[(size_t) i]->getActiveEditor(), nullptr);
+        restore (reference, states[stateThread.finalStates()[static_cast<size_t> (i)]]);
+        EXPECT_EQ (valuesOf (*instances[static_cast<size_t> (i)]), valuesOf (reference));
+        EXPECT_EQ (instances[static_cast<size_t> (i)]->getActiveEditor(), nullptr);
     }
 }
 

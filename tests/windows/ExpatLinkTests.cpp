@@ -29,7 +29,7 @@ TEST (ExpatOnWindows, ParsesAStateDocumentAndRefusesABrokenOne)
         XML_SetUserData (parser, &elements);
         XML_SetStartElementHandler (parser, [] (void* count, const XML_Char*, const XML_Char**) { ++*static_cast<int*> (count); });
 
-        const auto status = XML_Parse (parser, c.text, (int) std::strlen (c.text), XML_TRUE);
+        const auto status = XML_Parse (parser, c.text, static_cast<int> (std::strlen (c.text)), XML_TRUE);
         EXPECT_EQ (status == XML_STATUS_OK, c.wellFormed);
         if (c.wellFormed)
         {

@@ -94,8 +94,8 @@ TEST (RenderComparison, WindowsRendersTheGuitarClipAsLinuxDoes)
         ASSERT_EQ (windowsRender->lengthInSamples, linuxRender->lengthInSamples);
         ASSERT_EQ (windowsRender->sampleRate, linuxRender->sampleRate);
 
-        const auto channels = (int) linuxRender->numChannels;
-        const auto length = (int) linuxRender->lengthInSamples;
+        const auto channels = static_cast<int> (linuxRender->numChannels);
+        const auto length = static_cast<int> (linuxRender->lengthInSamples);
         juce::AudioBuffer<float> a (channels, length), b (channels, length);
         ASSERT_TRUE (linuxRender->read (&a, 0, length, 0, true, true));
         ASSERT_TRUE (windowsRender->read (&b, 0, length, 0, true, true));
@@ -109,7 +109,7 @@ TEST (RenderComparison, WindowsRendersTheGuitarClipAsLinuxDoes)
             {
                 const auto x = a.getSample (channel, i), y = b.getSample (channel, i);
                 differingSamples += std::memcmp (&x, &y, sizeof (float)) != 0 ? 1 : 0;
-                largest = std::max (largest, std::abs ((double) x - (double) y));
+                largest = std::max (largest, std::abs (static_cast<double> (x) - static_cast<double> (y)));
                 peak = std::max (peak, std::abs (x));
             }
 

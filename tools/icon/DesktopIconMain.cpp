@@ -25,7 +25,7 @@ namespace
         g.fillRoundedRectangle (square, (float) size * 0.18f);
 
         // The trumpet's area of the face, centred in the square with a margin.
-        const auto target = square.reduced ((float) size * 0.1f);
+        const auto target = square.reduced (static_cast<float> (size) * 0.1f);
         g.addTransform (juce::RectanglePlacement (juce::RectanglePlacement::centred)
                             .getTransformToFit (trumpetIcon::area(), target));
         g.setColour (trumpetIcon::brassColour);
