@@ -19,9 +19,12 @@ public:
 
     const juce::String getName() const override;
 
-    // BRASSLING_NONBLOCKING: the audio path, and preparing and resetting,
-    // which hosts may do from their audio thread.
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) BRASSLING_NONBLOCKING override;
+    // BRASSLING_NONBLOCKING: the audio path, and preparing the engine and
+    // resetting it, which hosts may do from their audio thread. prepareToPlay
+    // itself is not marked: in an LV2 instance it also announces the
+    // parameter values (Lv2ParameterAnnouncement.h), which the framework's
+    // LV2 wrapper only ever has done while the host instantiates the plug-in.
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) BRASSLING_NONBLOCKING override;
     using juce::AudioProcessor::processBlock;
@@ -105,6 +108,10 @@ public:
     int holdLength = 0;
 
 private:
+    // Derives every rate-dependent constant for a sample rate, then resets
+    // (EnginePreparation.cpp).
+    void prepareEngine (double sampleRate) noexcept BRASSLING_NONBLOCKING;
+
     // The renderer's steps (BlockRenderer.cpp).
     // The six parameter values become their smoothers' targets, once a block.
     void retargetParameterSmoothers() noexcept;

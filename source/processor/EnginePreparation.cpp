@@ -37,7 +37,17 @@ namespace
     }
 }
 
-void BrasslingGuitar::prepareToPlay (double sampleRate, int) BRASSLING_NONBLOCKING
+void BrasslingGuitar::prepareToPlay (double sampleRate, int)
+{
+    prepareEngine (sampleRate);
+
+    // After the engine's preparation, which seeds the smoothers from the raw
+    // values: the framework's parameter tree may rewrite a raw value as it
+    // hears the announcement.
+    announceParameterValuesToLv2Host (*this);
+}
+
+void BrasslingGuitar::prepareEngine (double sampleRate) noexcept BRASSLING_NONBLOCKING
 {
     currentSampleRate = sampleRate;
     tracker.prepare (sampleRate);
@@ -59,7 +69,6 @@ void BrasslingGuitar::prepareToPlay (double sampleRate, int) BRASSLING_NONBLOCKI
     seedSmoother (smoothedEnsemble, sampleRate, ensembleRampSeconds, ensembleParam->load());
     glideHz.reset (sampleRate, glideSeconds);
 
-    announceParameterValuesToLv2Host (*this);
     reset();
 }
 

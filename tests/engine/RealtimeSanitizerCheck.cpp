@@ -10,11 +10,11 @@
 #include <cstring>
 
 // Built with -fsanitize=realtime, product included: the plug-in's own
-// processBlock, prepareToPlay and reset are marked BRASSLING_NONBLOCKING, and
-// every call made while one of them runs is checked at run time, however
-// deep; the program stops with a report at the first allocation, free, lock
-// or system call. The host's side (building buffers, automating parameters)
-// runs outside them.
+// processBlock, reset and the engine's preparation inside prepareToPlay are
+// marked BRASSLING_NONBLOCKING, and every call made while one of them runs is
+// checked at run time, however deep; the program stops with a report at the
+// first allocation, free, lock or system call. The host's side (building
+// buffers, automating parameters) runs outside them.
 
 namespace
 {
@@ -43,10 +43,13 @@ extern "C" float tanhf (float x)
 
 namespace
 {
-    // Thousands of blocks in one layout, with automation between blocks.
-    int playAsAHost (int inputs, int outputs)
+    // Thousands of blocks in one layout, with automation between blocks, by
+    // an instance made as the given format's wrapper makes it.
+    int playAsAHost (int inputs, int outputs, juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined)
     {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
         BrasslingGuitar processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         if (! test_support::setLayout (processor, inputs, outputs))
             return 0;
 
@@ -87,5 +90,12 @@ int main (int argc, char** argv)
             return 1;
         }
     }
+
+    // An instance the LV2 wrapper makes also announces its parameter values
+    // each time it is prepared, through the framework's listener locks; that
+    // is part of prepareToPlay, but not of the engine's preparation the
+    // audio path may run.
+    std::printf ("as an LV2 instance: 2000 blocks, %d with a note, audio path clean\n",
+                 playAsAHost (1, 2, juce::AudioProcessor::wrapperType_LV2));
     return 0;
 }
