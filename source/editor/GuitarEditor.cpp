@@ -16,7 +16,7 @@ namespace
     }
 }
 
-GuitarEditor::GuitarEditor (BrasslingGuitar& processor,
+GuitarEditor::GuitarEditor (BrasslingGuitar& audioProcessor,
                             juce::AudioProcessorValueTreeState& parameters,
                             std::atomic<float>& trackedHz)
     : juce::AudioProcessorEditor (audioProcessor),

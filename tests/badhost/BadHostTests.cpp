@@ -37,7 +37,7 @@ namespace
         static std::vector<float> recordingSeconds (double seconds)
         {
             auto recording = test_support::readClip (test_support::nylonScaleWav()).firstChannel;
-            recording.resize (std::min (recording.size(), (std::size_t) (seconds * 48000.0)));
+            recording.resize (std::min (recording.size(), static_cast<std::size_t> (seconds * 48000.0)));
             return recording;
         }
     };

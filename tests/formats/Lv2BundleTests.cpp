@@ -223,9 +223,9 @@ TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
         EXPECT_EQ (texts (dsp.objects (parameter, rdf + "type")), std::set<std::string> { lv2 + "Parameter" });
         EXPECT_EQ (only (dsp, parameter, rdfs + "label").text, want.name);
         EXPECT_EQ (only (dsp, parameter, rdfs + "range").text, atom + "Float");
-        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "minimum"), want.minimum);
-        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "maximum"), want.maximum);
-        EXPECT_FLOAT_EQ ((float) number (dsp, parameter, lv2 + "default"), want.defaultValue);
+        EXPECT_FLOAT_EQ (static_cast<float> (number (dsp, parameter, lv2 + "minimum")), want.minimum);
+        EXPECT_FLOAT_EQ (static_cast<float> (number (dsp, parameter, lv2 + "maximum")), want.maximum);
+        EXPECT_FLOAT_EQ (static_cast<float> (number (dsp, parameter, lv2 + "default")), want.defaultValue);
 
         const auto properties = texts (dsp.objects (parameter, lv2 + "portProperty"));
         const auto scalePoints = dsp.objects (parameter, lv2 + "scalePoint");

@@ -97,8 +97,8 @@ Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri, d
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        lib.descriptor->connect_port (lib.instance, audioIn1 + (uint32_t) channel, inputBuffers[(size_t) channel].data());
-        lib.descriptor->connect_port (lib.instance, audioOut1 + (uint32_t) channel, outputBuffers[(size_t) channel].data());
+        lib.descriptor->connect_port (lib.instance, audioIn1 + static_cast<uint32_t> (channel), inputBuffers[static_cast<size_t> (channel)].data());
+        lib.descriptor->connect_port (lib.instance, audioOut1 + static_cast<uint32_t> (channel), outputBuffers[static_cast<size_t> (channel)].data());
     }
 
     lib.descriptor->connect_port (lib.instance, controlInPort, controlIn.data());

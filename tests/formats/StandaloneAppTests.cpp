@@ -132,7 +132,7 @@ TEST_F (StandaloneApp, KnobSettingsFromTheLastSessionComeBack)
     ASSERT_TRUE (state.fromBase64Encoding (settings.getValue ("filterState")));
 
     BrasslingGuitar later;
-    later.setStateInformation (state.getData(), (int) state.getSize());
+    later.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (ParameterIds::mix)->load(), 50.0f);
     EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (ParameterIds::ensemble)->load(), 1.0f);
 }

@@ -112,7 +112,7 @@ namespace
     juce::AudioBuffer<float> renderVst3 (const juce::AudioBuffer<float>& in, const Settings& settings)
     {
         juce::String error;
-        auto hosted = brassling::hosting::loadPlugin (test_support::builtModule(), sampleRate, (int) blockSize, error);
+        auto hosted = brassling::hosting::loadPlugin (test_support::builtModule(), sampleRate, static_cast<int> (blockSize), error);
         juce::AudioBuffer<float> out (in);
 
         if (hosted.instance == nullptr)
@@ -123,7 +123,7 @@ namespace
 
         auto& plugin = *hosted.instance;
         EXPECT_TRUE (plugin.setBusesLayout (test_support::layoutOf (2, 2)));
-        plugin.prepareToPlay (sampleRate, (int) blockSize);
+        plugin.prepareToPlay (sampleRate, static_cast<int> (blockSize));
 
         // As the LV2 host does: the settings arrive with the first block.
         for (const auto& [id, value] : settings)

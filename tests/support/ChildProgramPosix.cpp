@@ -32,7 +32,7 @@ namespace test_support
                 const auto count = read (pipe, buffer, sizeof (buffer));
 
                 if (count > 0)
-                    output.write (buffer, (size_t) count);
+                    output.write (buffer, static_cast<size_t> (count));
                 else if (count == 0 || errno != EINTR)
                     break;
             }

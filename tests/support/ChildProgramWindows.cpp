@@ -83,7 +83,7 @@ namespace test_support
                 return -1;
             }
 
-            return GetExitCodeProcess (process, &exitCode) ? (int) exitCode : -1;
+            return GetExitCodeProcess (process, &exitCode) ? static_cast<int> (exitCode) : -1;
         }
     }
 

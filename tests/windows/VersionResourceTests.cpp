@@ -62,7 +62,7 @@ TEST_F (VersionResource, FixedPartIsVersion1000OfADll)
     EXPECT_EQ (fixed->dwFileVersionLS, (0u << 16) | 0u);
     EXPECT_EQ (fixed->dwProductVersionMS, (1u << 16) | 0u);
     EXPECT_EQ (fixed->dwProductVersionLS, (0u << 16) | 0u);
-    EXPECT_EQ (fixed->dwFileType, (DWORD) VFT_DLL);
+    EXPECT_EQ (fixed->dwFileType, static_cast<DWORD> (VFT_DLL));
     EXPECT_EQ (fixed->dwFileFlags & fixed->dwFileFlagsMask, 0u) << "neither a debug nor a pre-release build";
 }
 

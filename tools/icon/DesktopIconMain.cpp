@@ -20,9 +20,9 @@ namespace
         juce::Image image (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
         juce::Graphics g (image);
 
-        const auto square = juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size);
+        const auto square = juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (size), static_cast<float> (size));
         g.setColour (trumpetIcon::faceColour);
-        g.fillRoundedRectangle (square, (float) size * 0.18f);
+        g.fillRoundedRectangle (square, static_cast<float> (size) * 0.18f);
 
         // The trumpet's area of the face, centred in the square with a margin.
         const auto target = square.reduced (static_cast<float> (size) * 0.1f);
