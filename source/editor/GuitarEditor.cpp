@@ -7,15 +7,6 @@
 // that keeps the pitch readout fresh. The face is painted in
 // GuitarEditorPaint.cpp.
 
-namespace
-{
-    // What a control shows for its parameter: the name a host lists.
-    juce::String nameOf (juce::AudioProcessorValueTreeState& parameters, const char* id)
-    {
-        return parameters.getParameter (id)->getName (1024);
-    }
-}
-
 GuitarEditor::GuitarEditor (BrasslingGuitar& audioProcessor,
                             juce::AudioProcessorValueTreeState& parameters,
                             std::atomic<float>& trackedHz)
@@ -28,7 +19,7 @@ GuitarEditor::GuitarEditor (BrasslingGuitar& audioProcessor,
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, editorGeometry::valueBoxWidth, editorGeometry::valueBoxHeight);
         knob.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffffc96c));
-        knob.setName (nameOf (parameters, knobParameterIds[i]));
+        knob.setName (knobCaptions[i]);
         addAndMakeVisible (knob);
 
         // From here on the attachment gives the knob its parameter's range,
@@ -37,7 +28,7 @@ GuitarEditor::GuitarEditor (BrasslingGuitar& audioProcessor,
             parameters, knobParameterIds[i], knob);
     }
 
-    ensembleButton.setButtonText (nameOf (parameters, brassling::ParameterIds::ensemble));
+    ensembleButton.setButtonText (brassling::ParameterNames::ensemble);
     addAndMakeVisible (ensembleButton);
     ensembleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         parameters, brassling::ParameterIds::ensemble, ensembleButton);

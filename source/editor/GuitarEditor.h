@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../processor/ParameterIds.h"
+#include "../processor/ParameterNames.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,11 +12,13 @@
 class BrasslingGuitar;
 
 // The parameters the five knobs are bound to, in the knobs' left-to-right
-// order. The caption painted under each knob, and the ensemble switch's text,
-// are the parameters' own names.
+// order, and the caption painted under each: its parameter's own name.
 inline constexpr std::array<const char*, 5> knobParameterIds { brassling::ParameterIds::input, brassling::ParameterIds::gate,
                                                                brassling::ParameterIds::brightness, brassling::ParameterIds::mix,
                                                                brassling::ParameterIds::level };
+inline constexpr std::array<const char*, 5> knobCaptions { brassling::ParameterNames::input, brassling::ParameterNames::gate,
+                                                           brassling::ParameterNames::brightness, brassling::ParameterNames::mix,
+                                                           brassling::ParameterNames::level };
 
 // What the status strip reads for a sounding pitch: the pitch to one decimal
 // while a note is on, otherwise (zero, negative or not a number) a prompt.

@@ -55,7 +55,7 @@ void GuitarEditor::paint (juce::Graphics& g)
     g.setFont (faceFont (captionTextHeight));
 
     for (size_t i = 0; i < knobs.size(); ++i)
-        drawText (g, knobs[i].getName(), { columnX (static_cast<int> (i)), captionTop, columnWidth, captionHeight },
+        drawText (g, knobCaptions[i], { columnX (static_cast<int> (i)), captionTop, columnWidth, captionHeight },
                   juce::Justification::centred);
 
     // One load: the whole readout shows one value even while the engine writes.

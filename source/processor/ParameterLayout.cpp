@@ -1,5 +1,6 @@
 #include "BrasslingGuitar.h"
 #include "ParameterIds.h"
+#include "ParameterNames.h"
 
 // The six automatable parameters, in the order the host lists them.
 juce::AudioProcessorValueTreeState::ParameterLayout BrasslingGuitar::createParameterLayout()
@@ -11,13 +12,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrasslingGuitar::createParam
     };
 
     namespace ids = brassling::ParameterIds;
+    namespace names = brassling::ParameterNames;
 
-    addFloat (ids::input, "Input (dB)", -12.0f, 30.0f, 6.0f);
-    addFloat (ids::gate, "Gate (dB)", -80.0f, -20.0f, -55.0f);
-    addFloat (ids::brightness, "Brilliance", 0.0f, 1.0f, 0.65f);
-    addFloat (ids::mix, "Mix (%)", 0.0f, 100.0f, 100.0f);
-    addFloat (ids::level, "Level (dB)", -36.0f, 6.0f, -6.0f);
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::ensemble, 1 }, "Trumpet ensemble", false));
+    addFloat (ids::input, names::input, -12.0f, 30.0f, 6.0f);
+    addFloat (ids::gate, names::gate, -80.0f, -20.0f, -55.0f);
+    addFloat (ids::brightness, names::brightness, 0.0f, 1.0f, 0.65f);
+    addFloat (ids::mix, names::mix, 0.0f, 100.0f, 100.0f);
+    addFloat (ids::level, names::level, -36.0f, 6.0f, -6.0f);
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { ids::ensemble, 1 }, names::ensemble, false));
 
     return layout;
 }
