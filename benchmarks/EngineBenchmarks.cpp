@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ParameterIds = brassling::ParameterIds;
+namespace parameterIds = brassling::parameterIds;
 
 // What the engine costs per second of audio. Every case reports "rtf", the
 // real-time factor: seconds of audio rendered per second of CPU time.
@@ -56,7 +56,7 @@ namespace
         buses.outputBuses.add (channelSet);
         processor.setBusesLayout (buses);
 
-        setParameter (processor, ParameterIds::ensemble, blockCase.ensemble ? 1.0f : 0.0f);
+        setParameter (processor, parameterIds::ensemble, blockCase.ensemble ? 1.0f : 0.0f);
         processor.setRateAndBufferSizeDetails (blockCase.sampleRate, blockCase.blockSize);
         processor.prepareToPlay (blockCase.sampleRate, blockCase.blockSize);
 

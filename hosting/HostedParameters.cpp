@@ -62,7 +62,7 @@ namespace brassling::hosting
 
     const juce::StringArray& brasslingParameterIds()
     {
-        static const juce::StringArray ids (ParameterIds::all.data(), static_cast<int> (ParameterIds::all.size()));
+        static const juce::StringArray ids (parameterIds::all.data(), static_cast<int> (parameterIds::all.size()));
         return ids;
     }
 

@@ -5,7 +5,7 @@
 #include <shellapi.h>
 #endif
 
-namespace brassling::hosting
+namespace brassling::tools
 {
 #if JUCE_WINDOWS
     juce::StringArray commandLineArguments (int, char*[])

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace brassling::hosting
+namespace brassling::tools
 {
     // The program's arguments after its name, as full Unicode text. On
     // Windows they are read again from the wide command line: the narrow

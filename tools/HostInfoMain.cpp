@@ -24,8 +24,8 @@ namespace
                      "identity, buses and layouts, parameters, tail and latency.\n"
                      "\n"
                      "  --plugin PATH       the .vst3 bundle to load; by default the first \""
-                  << brassling::hosting::moduleBundleName << "\"\n";
-        std::cout << "                      in " << brassling::hosting::describeModuleSearch() << "\n";
+                  << brassling::tools::moduleBundleName << "\"\n";
+        std::cout << "                      in " << brassling::tools::describeModuleSearch() << "\n";
         std::cout << "                      a bare PATH argument means the same\n"
                      "  --sample-rate HZ    the rate to activate it at for tail and latency (default 48000)\n"
                      "  --help              this text\n";
@@ -131,7 +131,7 @@ int main (int argc, char* argv[])
     juce::File bundle;
     double sampleRate = defaultSampleRate;
 
-    const auto arguments = brassling::hosting::commandLineArguments (argc, argv);
+    const auto arguments = brassling::tools::commandLineArguments (argc, argv);
 
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -164,10 +164,10 @@ int main (int argc, char* argv[])
 
     if (bundle == juce::File())
     {
-        const auto found = brassling::hosting::findInstalledModule();
+        const auto found = brassling::tools::findInstalledModule();
 
         if (! found)
-            return fail (brassling::hosting::noInstalledModuleMessage());
+            return fail (brassling::tools::noInstalledModuleMessage());
 
         bundle = found->bundle;
         foundIn = "found in " + found->foundIn;

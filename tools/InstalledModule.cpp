@@ -1,6 +1,6 @@
 #include "InstalledModule.h"
 
-namespace brassling::hosting
+namespace brassling::tools
 {
 #if ! JUCE_WINDOWS
     namespace

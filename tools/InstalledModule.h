@@ -9,7 +9,7 @@
 // is given: the folders VST3 hosts search on this system, in the order they
 // search them. An installed tool never looks in the build folder it came from;
 // the build's own tests name their module explicitly.
-namespace brassling::hosting
+namespace brassling::tools
 {
     struct ModuleFolder
     {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
-namespace brassling::render
+namespace brassling::tools
 {
     namespace
     {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <functional>
 
-namespace brassling::render
+namespace brassling::tools
 {
     struct RenderSummary
     {

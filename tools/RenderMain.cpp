@@ -14,7 +14,7 @@
 
 namespace
 {
-    using namespace brassling::render;
+    using namespace brassling::tools;
 
     constexpr const char* toolName = "brassling-render";
     constexpr double progressAfterSeconds = 10.0;
@@ -70,10 +70,10 @@ namespace
     // printed says which one, since a user may have more than one.
     juce::File installedModuleOrThrow()
     {
-        const auto found = brassling::hosting::findInstalledModule();
+        const auto found = brassling::tools::findInstalledModule();
 
         if (! found)
-            throw RenderError (brassling::hosting::noInstalledModuleMessage());
+            throw RenderError (brassling::tools::noInstalledModuleMessage());
 
         std::cout << "plug-in: " << found->bundle.getFullPathName() << " (found in " << found->foundIn << ")" << std::endl;
         return found->bundle;
@@ -82,7 +82,7 @@ namespace
 
 int main (int argc, char* argv[])
 {
-    const auto arguments = brassling::hosting::commandLineArguments (argc, argv);
+    const auto arguments = brassling::tools::commandLineArguments (argc, argv);
 
     try
     {

@@ -3,7 +3,7 @@
 #include "InstalledModule.h"
 #include "PluginHosting.h"
 
-namespace brassling::render
+namespace brassling::tools
 {
     namespace
     {
@@ -107,7 +107,7 @@ namespace brassling::render
                                   "Example: brassling-render --set mix=70 --set ensemble=on guitar.wav brass.wav\n";
 
         return text.replace ("{largest block}", juce::String (maximumBlockSize))
-            .replace ("{bundle name}", hosting::moduleBundleName)
-            .replace ("{module search}", hosting::describeModuleSearch());
+            .replace ("{bundle name}", moduleBundleName)
+            .replace ("{module search}", describeModuleSearch());
     }
 }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace brassling::render
+namespace brassling::tools
 {
     // A failure the renderer reports as its one error line. `isUsage` marks a
     // malformed command line, which exits with a different code.

@@ -4,7 +4,7 @@
 // position, size and text height the editor lays out or paints. The knobs
 // and their painted captions share one column grid; the status strip is both
 // the place the readout is painted and the only area the timer invalidates.
-namespace editorGeometry
+namespace brassling::editorGeometry
 {
     constexpr int width = 700;
     constexpr int height = 300;
@@ -75,4 +75,4 @@ namespace editorGeometry
         // desktop icon is drawn from it.
         constexpr float areaX = 562.0f, areaY = 27.0f, areaW = 106.0f, areaH = 68.0f;
     }
-} // namespace editorGeometry
+} // namespace brassling::editorGeometry

@@ -17,7 +17,7 @@ GuitarEditor::GuitarEditor (BrasslingGuitar& audioProcessor,
     {
         auto& knob = knobs[i];
         knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, editorGeometry::valueBoxWidth, editorGeometry::valueBoxHeight);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, brassling::editorGeometry::valueBoxWidth, brassling::editorGeometry::valueBoxHeight);
         knob.setColour (juce::Slider::rotarySliderFillColourId, juce::Colour (0xffffc96c));
         knob.setName (knobCaptions[i]);
         addAndMakeVisible (knob);
@@ -28,13 +28,13 @@ GuitarEditor::GuitarEditor (BrasslingGuitar& audioProcessor,
             parameters, knobParameterIds[i], knob);
     }
 
-    ensembleButton.setButtonText (brassling::ParameterNames::ensemble);
+    ensembleButton.setButtonText (brassling::parameterNames::ensemble);
     addAndMakeVisible (ensembleButton);
     ensembleAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        parameters, brassling::ParameterIds::ensemble, ensembleButton);
+        parameters, brassling::parameterIds::ensemble, ensembleButton);
 
     // A fixed face: no resize limits, no resizable flag, no constrainer.
-    setSize (editorGeometry::width, editorGeometry::height);
+    setSize (brassling::editorGeometry::width, brassling::editorGeometry::height);
     startTimerHz (15);
 }
 
@@ -42,7 +42,7 @@ GuitarEditor::~GuitarEditor() = default;
 
 void GuitarEditor::resized()
 {
-    using namespace editorGeometry;
+    using namespace brassling::editorGeometry;
 
     ensembleButton.setBounds (ensembleSwitch.x, ensembleSwitch.y, ensembleSwitch.w, ensembleSwitch.h);
 
@@ -54,6 +54,6 @@ void GuitarEditor::resized()
 // pitch is read when paint runs, not here.
 void GuitarEditor::timerCallback()
 {
-    using editorGeometry::statusStrip;
+    using brassling::editorGeometry::statusStrip;
     repaint (statusStrip.x, statusStrip.y, statusStrip.w, statusStrip.h);
 }

@@ -13,12 +13,12 @@ class BrasslingGuitar;
 
 // The parameters the five knobs are bound to, in the knobs' left-to-right
 // order, and the caption painted under each: its parameter's own name.
-inline constexpr std::array<const char*, 5> knobParameterIds { brassling::ParameterIds::input, brassling::ParameterIds::gate,
-                                                               brassling::ParameterIds::brightness, brassling::ParameterIds::mix,
-                                                               brassling::ParameterIds::level };
-inline constexpr std::array<const char*, 5> knobCaptions { brassling::ParameterNames::input, brassling::ParameterNames::gate,
-                                                           brassling::ParameterNames::brightness, brassling::ParameterNames::mix,
-                                                           brassling::ParameterNames::level };
+inline constexpr std::array<const char*, 5> knobParameterIds { brassling::parameterIds::input, brassling::parameterIds::gate,
+                                                               brassling::parameterIds::brightness, brassling::parameterIds::mix,
+                                                               brassling::parameterIds::level };
+inline constexpr std::array<const char*, 5> knobCaptions { brassling::parameterNames::input, brassling::parameterNames::gate,
+                                                           brassling::parameterNames::brightness, brassling::parameterNames::mix,
+                                                           brassling::parameterNames::level };
 
 // What the status strip reads for a sounding pitch: the pitch to one decimal
 // while a note is on, otherwise (zero, negative or not a number) a prompt.

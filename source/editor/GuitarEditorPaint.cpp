@@ -9,9 +9,9 @@
 
 namespace
 {
-    const juce::Colour backgroundColour = trumpetIcon::faceColour;
+    const juce::Colour backgroundColour = brassling::trumpetIcon::faceColour;
     const juce::Colour titleColour { 0xffffdea2 };
-    const juce::Colour brassColour = trumpetIcon::brassColour;
+    const juce::Colour brassColour = brassling::trumpetIcon::brassColour;
     const juce::Colour footerColour { 0xffd2d8d1 };
 
     // The framework's default typeface at the given height. (This framework
@@ -21,7 +21,7 @@ namespace
         return juce::Font (height, styleFlags);
     }
 
-    void drawText (juce::Graphics& g, const juce::String& text, editorGeometry::Box box, juce::Justification justification)
+    void drawText (juce::Graphics& g, const juce::String& text, brassling::editorGeometry::Box box, juce::Justification justification)
     {
         g.drawText (text, box.x, box.y, box.w, box.h, justification, true);
     }
@@ -38,7 +38,7 @@ juce::String statusText (float hz)
 
 void GuitarEditor::paint (juce::Graphics& g)
 {
-    using namespace editorGeometry;
+    using namespace brassling::editorGeometry;
 
     g.fillAll (backgroundColour);
 
@@ -50,7 +50,7 @@ void GuitarEditor::paint (juce::Graphics& g)
 
     // The captions and the readout below are in the trumpet's brass too.
     g.setColour (brassColour);
-    trumpetIcon::paint (g);
+    brassling::trumpetIcon::paint (g);
 
     g.setFont (faceFont (captionTextHeight));
 

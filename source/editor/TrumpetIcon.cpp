@@ -2,11 +2,11 @@
 
 #include "EditorGeometry.h"
 
-namespace trumpetIcon
+namespace brassling::trumpetIcon
 {
     namespace
     {
-        using namespace editorGeometry::trumpet;
+        using namespace brassling::editorGeometry::trumpet;
 
         // Bell and lead pipe as one closed outline.
         juce::Path bell()
@@ -36,4 +36,4 @@ namespace trumpetIcon
         for (int valve = 0; valve < numValves; ++valve)
             g.fillRoundedRectangle (firstValveX + valvePitch * static_cast<float> (valve), valveTop, valveW, valveH, valveCorner);
     }
-} // namespace trumpetIcon
+} // namespace brassling::trumpetIcon

@@ -5,7 +5,7 @@
 // The trumpet on the editor's face, drawn in the current colour at its place
 // in the 700 x 300 window. The desktop icon is drawn by the same code, so the
 // app's icon is the window's trumpet.
-namespace trumpetIcon
+namespace brassling::trumpetIcon
 {
     inline const juce::Colour brassColour { 0xffd6a650 };
     inline const juce::Colour faceColour { 0xff18282b }; // the window's background
@@ -14,4 +14,4 @@ namespace trumpetIcon
     juce::Rectangle<float> area();
 
     void paint (juce::Graphics& g);
-} // namespace trumpetIcon
+} // namespace brassling::trumpetIcon

@@ -12,7 +12,7 @@ BrasslingGuitar::BrasslingGuitar()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, juce::Identifier ("BrasslingGuitar"), createParameterLayout())
 {
-    namespace ids = brassling::ParameterIds;
+    namespace ids = brassling::parameterIds;
 
     inputParam = parameters.getRawParameterValue (ids::input);
     gateParam = parameters.getRawParameterValue (ids::gate);

@@ -7,7 +7,7 @@
 // derived from them, an LV2 host in parameter IRIs), so they never change.
 // The plug-in, its window and the command-line tools all name parameters
 // through these.
-namespace brassling::ParameterIds
+namespace brassling::parameterIds
 {
     inline constexpr const char* input = "input";
     inline constexpr const char* gate = "gate";

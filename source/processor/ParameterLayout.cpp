@@ -11,8 +11,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout BrasslingGuitar::createParam
         layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, minimum, maximum, defaultValue));
     };
 
-    namespace ids = brassling::ParameterIds;
-    namespace names = brassling::ParameterNames;
+    namespace ids = brassling::parameterIds;
+    namespace names = brassling::parameterNames;
 
     addFloat (ids::input, names::input, -12.0f, 30.0f, 6.0f);
     addFloat (ids::gate, names::gate, -80.0f, -20.0f, -55.0f);

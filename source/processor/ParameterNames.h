@@ -3,7 +3,7 @@
 // The names hosts list for the six parameters, in the order they list them.
 // The parameter layout gives them to the parameters, and the window's
 // captions are these same names: written here once.
-namespace brassling::ParameterNames
+namespace brassling::parameterNames
 {
     inline constexpr const char* input = "Input (dB)";
     inline constexpr const char* gate = "Gate (dB)";

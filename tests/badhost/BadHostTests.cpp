@@ -17,9 +17,9 @@
 // toggled while a note sounds. No crash, no NaN, and in each case the output
 // the plug-in documents.
 
-using namespace badhost;
-using test_support::allFinite;
-using test_support::setLayout;
+using namespace brassling::test;
+using brassling::test::allFinite;
+using brassling::test::setLayout;
 
 namespace
 {
@@ -29,14 +29,14 @@ namespace
         std::unique_ptr<juce::AudioPluginInstance> load()
         {
             juce::String error;
-            auto plugin = brassling::hosting::loadPlugin (test_support::builtModule(), 44100.0, 512, error).instance;
+            auto plugin = brassling::hosting::loadPlugin (brassling::test::builtModule(), 44100.0, 512, error).instance;
             EXPECT_NE (plugin, nullptr) << error;
             return plugin;
         }
 
         static std::vector<float> recordingSeconds (double seconds)
         {
-            auto recording = test_support::readClip (test_support::nylonScaleWav()).firstChannel;
+            auto recording = brassling::test::readClip (brassling::test::nylonScaleWav()).firstChannel;
             recording.resize (std::min (recording.size(), static_cast<std::size_t> (seconds * 48000.0)));
             return recording;
         }

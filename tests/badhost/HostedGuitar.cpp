@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace badhost
+namespace brassling::test
 {
     Channels render (juce::AudioPluginInstance& plugin, const Channels& input, int outputChannels,
                      const std::vector<int>& blockSizes)

@@ -8,7 +8,7 @@
 // The built "Brassling Guitar.vst3" driven as a careless host drives it:
 // loaded through the framework's VST3 hosting, then prepared, fed and
 // reconfigured in the orders the tests choose.
-namespace badhost
+namespace brassling::test
 {
     // Audio as a host keeps it: one vector of samples per channel.
     using Channels = std::vector<std::vector<float>>;

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
-namespace ParameterIds = brassling::ParameterIds;
+using namespace brassling::test;
+
+namespace parameterIds = brassling::parameterIds;
 
 // The plug-in's engine against the straightforward reference model: the same
 // input, parameters and block sizes must give the same output bits, the same
@@ -144,11 +146,11 @@ namespace
     // Each event moves one parameter; the five take turns, so every ramp runs
     // while the others are settled and some run together.
     const Automation automations[] = {
-        { ParameterIds::input, { 30.0f, -12.0f, 12.5f, 6.0f } },
-        { ParameterIds::gate, { -20.0f, -80.0f, -40.0f, -55.0f } },
-        { ParameterIds::brightness, { 1.0f, 0.0f, 0.3f, 0.65f } },
-        { ParameterIds::mix, { 0.0f, 50.0f, 73.21f, 100.0f } },
-        { ParameterIds::level, { 6.0f, -36.0f, 0.0f, -6.0f } },
+        { parameterIds::input, { 30.0f, -12.0f, 12.5f, 6.0f } },
+        { parameterIds::gate, { -20.0f, -80.0f, -40.0f, -55.0f } },
+        { parameterIds::brightness, { 1.0f, 0.0f, 0.3f, 0.65f } },
+        { parameterIds::mix, { 0.0f, 50.0f, 73.21f, 100.0f } },
+        { parameterIds::level, { 6.0f, -36.0f, 0.0f, -6.0f } },
     };
 
     constexpr double eventSpacingSeconds = 0.06;
@@ -185,7 +187,7 @@ namespace
 
     juce::AudioProcessor::BusesLayout busesFor (Layout layout)
     {
-        return test_support::layoutOf (layout == Layout::stereo ? 2 : 1, layout == Layout::mono ? 1 : 2);
+        return brassling::test::layoutOf (layout == Layout::stereo ? 2 : 1, layout == Layout::mono ? 1 : 2);
     }
 
     // A size of -1 stands for a buffer with no channels at all.
@@ -312,7 +314,7 @@ namespace
         if (! engine.setBusesLayout (busesFor (scenario.layout)))
             return "layout refused";
 
-        setParameter (engine, ParameterIds::ensemble, ensembleOnAt (scenario.ensemble, 0.0) ? 1.0f : 0.0f);
+        setParameter (engine, parameterIds::ensemble, ensembleOnAt (scenario.ensemble, 0.0) ? 1.0f : 0.0f);
         engine.setRateAndBufferSizeDetails (scenario.sampleRate, 512);
         engine.prepareToPlay (scenario.sampleRate, 512);
 
@@ -345,7 +347,7 @@ namespace
                 const auto& automation = automations[eventsApplied % 5];
                 setParameter (engine, automation.id, automation.values[(eventsApplied / 5) % 4]);
             }
-            setParameter (engine, ParameterIds::ensemble, ensembleOnAt (scenario.ensemble, seconds) ? 1.0f : 0.0f);
+            setParameter (engine, parameterIds::ensemble, ensembleOnAt (scenario.ensemble, seconds) ? 1.0f : 0.0f);
 
             // The host stops and restarts processing once, in the middle of
             // the first note and close after a parameter change.

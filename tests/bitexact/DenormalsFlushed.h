@@ -8,35 +8,41 @@
 #include <pmmintrin.h>
 #include <xmmintrin.h>
 
-class DenormalsFlushed
+namespace brassling::test
 {
-public:
-    DenormalsFlushed() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON); }
-    ~DenormalsFlushed() { _mm_setcsr (saved); }
+    class DenormalsFlushed
+    {
+    public:
+        DenormalsFlushed() noexcept : saved (_mm_getcsr()) { _mm_setcsr (saved | _MM_FLUSH_ZERO_ON | _MM_DENORMALS_ZERO_ON); }
+        ~DenormalsFlushed() { _mm_setcsr (saved); }
 
-    DenormalsFlushed (const DenormalsFlushed&) = delete;
-    DenormalsFlushed& operator= (const DenormalsFlushed&) = delete;
+        DenormalsFlushed (const DenormalsFlushed&) = delete;
+        DenormalsFlushed& operator= (const DenormalsFlushed&) = delete;
 
-private:
-    const unsigned int saved;
-};
+    private:
+        const unsigned int saved;
+    };
+}
 
 #elif defined(__aarch64__)
 
 // FPCR bit 24 (FZ) flushes denormal inputs and results alike.
-class DenormalsFlushed
+namespace brassling::test
 {
-public:
-    DenormalsFlushed() noexcept : saved (__builtin_aarch64_get_fpcr()) { __builtin_aarch64_set_fpcr (saved | flushToZeroBit); }
-    ~DenormalsFlushed() { __builtin_aarch64_set_fpcr (saved); }
+    class DenormalsFlushed
+    {
+    public:
+        DenormalsFlushed() noexcept : saved (__builtin_aarch64_get_fpcr()) { __builtin_aarch64_set_fpcr (saved | flushToZeroBit); }
+        ~DenormalsFlushed() { __builtin_aarch64_set_fpcr (saved); }
 
-    DenormalsFlushed (const DenormalsFlushed&) = delete;
-    DenormalsFlushed& operator= (const DenormalsFlushed&) = delete;
+        DenormalsFlushed (const DenormalsFlushed&) = delete;
+        DenormalsFlushed& operator= (const DenormalsFlushed&) = delete;
 
-private:
-    static constexpr unsigned int flushToZeroBit = 1u << 24;
-    const unsigned int saved;
-};
+    private:
+        static constexpr unsigned int flushToZeroBit = 1u << 24;
+        const unsigned int saved;
+    };
+}
 
 #else
 #error "DenormalsFlushed.h: no flush-to-zero control known for this processor"

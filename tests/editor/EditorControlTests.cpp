@@ -4,7 +4,9 @@
 
 #include <thread>
 
-namespace ParameterIds = brassling::ParameterIds;
+using namespace brassling::test;
+
+namespace parameterIds = brassling::parameterIds;
 
 // The knobs and the toggle against the parameters, as a host sees them: the
 // normalised values it reads and the change and gesture notifications the
@@ -70,7 +72,7 @@ namespace
     }
 
     // The five knobs' parameters lead the table, in the knobs' order.
-    const auto& knobTable = test_support::expectedParameters;
+    const auto& knobTable = brassling::test::expectedParameters;
 
     class EditorControls : public EditorFixture
     {
@@ -105,7 +107,7 @@ TEST_F (EditorControls, WindowIsAFixed700By300FaceWithItsChildrenInPlace)
     ASSERT_EQ (editor->getNumChildComponents(), 6) << "five knobs and the toggle, and no resizer corner";
 
     EXPECT_EQ (toggle().getBounds(), juce::Rectangle<int> (25, 103, 280, 27));
-    EXPECT_EQ (toggle().getButtonText(), test_support::expectedParameter (ParameterIds::ensemble).name);
+    EXPECT_EQ (toggle().getButtonText(), brassling::test::expectedParameter (parameterIds::ensemble).name);
 
     for (int i = 0; i < 5; ++i)
     {
@@ -178,7 +180,7 @@ TEST_F (EditorControls, ANewWindowShowsTheCurrentValues)
     for (int i = 0; i < 5; ++i)
         parameter (knobTable[i].id).setValueNotifyingHost (0.25f);
 
-    parameter (ParameterIds::ensemble).setValueNotifyingHost (1.0f);
+    parameter (parameterIds::ensemble).setValueNotifyingHost (1.0f);
     openEditor();
 
     for (int i = 0; i < 5; ++i)

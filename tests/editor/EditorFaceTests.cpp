@@ -227,7 +227,7 @@ TEST_F (EditorFace, EachCaptionIsCentredUnderItsKnob)
 
     for (int i = 0; i < 5; ++i)
     {
-        SCOPED_TRACE (test_support::expectedParameters[i].name);
+        SCOPED_TRACE (brassling::test::expectedParameters[i].name);
         const auto columns = brassColumns (image, captionBox (i));
         ASSERT_FALSE (columns.isEmpty());
 

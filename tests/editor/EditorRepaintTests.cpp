@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+using namespace brassling::test;
+
 // The window on a real desktop under the display server: which areas the
 // framework is asked to paint while nothing but the pitch changes.
 
@@ -26,7 +28,7 @@ namespace
 
 TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
 {
-    ASSERT_TRUE (test_support::displayIsReachable()) << test_support::needsDisplayMessage;
+    ASSERT_TRUE (brassling::test::displayIsReachable()) << brassling::test::needsDisplayMessage;
 
     BrasslingGuitar processor;
     PaintRecordingEditor editor (processor, processor.parameters, processor.trackedHz);

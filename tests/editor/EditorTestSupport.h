@@ -17,7 +17,7 @@ class EditorFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (test_support::displayIsReachable()) << test_support::needsDisplayMessage;
+        ASSERT_TRUE (brassling::test::displayIsReachable()) << brassling::test::needsDisplayMessage;
         openEditor();
     }
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+using namespace brassling::test;
+
 // The built "Brassling Guitar.vst3" loaded through the framework's VST3
 // hosting, its editor opened in a real window on the display server, as a DAW
 // on Linux shows it: the host embeds the plug-in's own X window in its own.
@@ -32,10 +34,10 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE (server.isOpen()) << test_support::needsDisplayMessage;
+            ASSERT_TRUE (server.isOpen()) << brassling::test::needsDisplayMessage;
 
             juce::String error;
-            plugin = brassling::hosting::loadPlugin (test_support::builtModule(), 48000.0, 512, error).instance;
+            plugin = brassling::hosting::loadPlugin (brassling::test::builtModule(), 48000.0, 512, error).instance;
             ASSERT_NE (plugin, nullptr) << error;
             plugin->prepareToPlay (48000.0, 512);
         }

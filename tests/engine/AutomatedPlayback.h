@@ -10,7 +10,7 @@
 // varied size (0 to 8192 samples), automation of random parameters between
 // blocks, and now and then a reset or a prepare at another rate. The caller
 // passes the three audio-thread calls so that it can watch them.
-namespace engine_test
+namespace brassling::test
 {
     // Notes of different pitches and lengths with gaps, the odd NaN a host
     // might deliver, and longer silences.
@@ -50,7 +50,7 @@ namespace engine_test
             for (int change = 0; change < 2; ++change)
                 processor.getParameters()[random.nextInt (processor.getParameters().size())]->setValueNotifyingHost (random.nextFloat());
             if (block % 200 == 0)
-                for (const char* id : { brassling::ParameterIds::input, brassling::ParameterIds::gate, brassling::ParameterIds::mix, brassling::ParameterIds::level })
+                for (const char* id : { brassling::parameterIds::input, brassling::parameterIds::gate, brassling::parameterIds::mix, brassling::parameterIds::level })
                     processor.parameters.getParameter (id)->setValueNotifyingHost (processor.parameters.getParameter (id)->getDefaultValue());
 
             const int numSamples = blockSizes[block % 8];

@@ -3,13 +3,13 @@
 
 #include <limits>
 
-namespace ParameterIds = brassling::ParameterIds;
+namespace parameterIds = brassling::parameterIds;
 
 // Whatever floats, block sizes and rates a host delivers, the engine's own
 // signal stays finite and it recovers at once: a non-finite analysed sample
 // counts as silence, while the dry path passes what the host gave.
 
-using namespace engine_test;
+using namespace brassling::test;
 
 namespace
 {
@@ -84,8 +84,8 @@ TEST (BadInput, NonFiniteSamplesInASustainedNoteAreAnalysedAsSilence)
         HostedEngine clean (rate);
         for (auto* engine : { &glitched, &clean })
         {
-            engine->set (ParameterIds::input, c.inputDb);
-            engine->set (ParameterIds::ensemble, 1.0f);
+            engine->set (parameterIds::input, c.inputDb);
+            engine->set (parameterIds::ensemble, 1.0f);
             engine->prepare();
         }
 
@@ -128,7 +128,7 @@ TEST (BadInput, HugeFiniteSamplesLeaveTheEngineTrackingOnceTheyPass)
     // Full-range floats of alternating sign overflow a one-pole step
     // (state + (x - state) x c) even though every sample is finite.
     HostedEngine engine (rate, 1, 1);
-    engine.set (ParameterIds::input, 6.0f);
+    engine.set (parameterIds::input, 6.0f);
     engine.prepare();
 
     const long burstAt = 24000;
@@ -163,12 +163,12 @@ TEST (BadInput, AnyBlockSizeRateAndLayoutKeepsTheOutputFinite)
     const int blockSizes[] = { 0, 1, 7, 64, 513, 4096, 8192 };
     const double rates[] = { 8000.0, 11025.0, 22050.0, 44100.0, 96000.0, 192000.0, 384000.0 };
 
-    for (const auto& layout : test_support::acceptedChannelCounts)
+    for (const auto& layout : brassling::test::acceptedChannelCounts)
     {
         HostedEngine engine (44100.0, layout.inputs, layout.outputs, 64);
-        engine.set (ParameterIds::ensemble, 1.0f);
-        engine.set (ParameterIds::level, 6.0f);
-        engine.set (ParameterIds::input, 30.0f);
+        engine.set (parameterIds::ensemble, 1.0f);
+        engine.set (parameterIds::level, 6.0f);
+        engine.set (parameterIds::input, 30.0f);
 
         for (int round = 0; round < 14; ++round)
         {

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <limits>
 
-namespace ParameterIds = brassling::ParameterIds;
+namespace parameterIds = brassling::parameterIds;
 
 // The renderer as a host sees it: what comes out of the buffer and what the
 // engine publishes, sample by sample where timing matters.
 
-using namespace engine_test;
+using namespace brassling::test;
 
 namespace
 {
@@ -45,8 +45,8 @@ TEST (BlockRenderer, MixZeroGivesTheDryInputExactlyInEveryLayout)
     {
         SCOPED_TRACE (layout.name);
         HostedEngine engine (rate, layout.inputs, layout.outputs);
-        engine.set (ParameterIds::mix, 0.0f);
-        engine.set (ParameterIds::ensemble, 1.0f);
+        engine.set (parameterIds::mix, 0.0f);
+        engine.set (parameterIds::ensemble, 1.0f);
         engine.prepare();
 
         const auto guitar = sine (196.0, 0.3, rate);
@@ -72,9 +72,9 @@ TEST (BlockRenderer, MixZeroGivesTheDryInputExactlyInEveryLayout)
 TEST (BlockRenderer, AGuitarBelowTheGateOnlyPassesScaledByOneMinusMix)
 {
     HostedEngine engine (rate, 1, 1);
-    engine.set (ParameterIds::gate, -20.0f);
-    engine.set (ParameterIds::input, -12.0f);
-    engine.set (ParameterIds::mix, 37.0f);
+    engine.set (parameterIds::gate, -20.0f);
+    engine.set (parameterIds::input, -12.0f);
+    engine.set (parameterIds::mix, 37.0f);
     engine.prepare();
 
     // 0.3 x -12 dB is about 0.075, under the gate's 0.1.
@@ -98,9 +98,9 @@ TEST (BlockRenderer, MixFullGivesTheSaturatedVoicesAlone)
     // voices' state, driven and saturated: drive = envelope x 0.5 x level
     // gain / (1 + 0.65 x ensemble), wet = tanh (drive x voice sum).
     HostedEngine engine (rate);
-    engine.set (ParameterIds::ensemble, 1.0f);
-    engine.set (ParameterIds::level, 3.0f);
-    engine.set (ParameterIds::brightness, 0.8f);
+    engine.set (parameterIds::ensemble, 1.0f);
+    engine.set (parameterIds::level, 3.0f);
+    engine.set (parameterIds::brightness, 0.8f);
     engine.prepare();
     const auto guitar = sine (311.0, 0.35, rate);
     engine.run (24000, 512, guitar);
@@ -127,7 +127,7 @@ TEST (BlockRenderer, MixFullGivesTheSaturatedVoicesAlone)
 TEST (BlockRenderer, LevelFollowerRisesIn3msAndFallsIn45ms)
 {
     HostedEngine engine (rate, 1, 1);
-    engine.set (ParameterIds::input, 0.0f);
+    engine.set (parameterIds::input, 0.0f);
     engine.prepare();
     auto& processor = engine.processor;
     const float dc = 0.5f;
@@ -155,7 +155,7 @@ TEST (BlockRenderer, EnvelopeFollowsTheSquareRootOfFourTimesTheLevelUpToOne)
     {
         SCOPED_TRACE (note.name);
         HostedEngine engine (rate, 1, 1);
-        engine.set (ParameterIds::input, 0.0f);
+        engine.set (parameterIds::input, 0.0f);
         engine.prepare();
         auto& processor = engine.processor;
 
@@ -211,7 +211,7 @@ TEST (BlockRenderer, ALevelExactlyAtTheGateCountsAsBelowIt)
     {
         SCOPED_TRACE (overTheGate ? "one float step over the gate" : "exactly at the gate");
         HostedEngine engine (rate, 1, 1);
-        engine.set (ParameterIds::input, 0.0f);
+        engine.set (parameterIds::input, 0.0f);
         engine.prepare();
 
         auto& processor = engine.processor;
@@ -420,8 +420,8 @@ TEST (BlockRenderer, MonoOutputCarriesTheMeanOfTheTwoSaturatedSums)
     HostedEngine stereo (rate, 2, 2);
     for (auto* engine : { &mono, &stereo })
     {
-        engine->set (ParameterIds::ensemble, 1.0f);
-        engine->set (ParameterIds::level, 6.0f);
+        engine->set (parameterIds::ensemble, 1.0f);
+        engine->set (parameterIds::level, 6.0f);
         engine->prepare();
     }
 
@@ -475,7 +475,7 @@ TEST (BlockRenderer, ABlockOfZeroSamplesOnlySetsTheParameterTargets)
     const float trackedBefore = engine.trackedHz();
     const int holdBefore = processor.holdCounter;
 
-    engine.set (ParameterIds::mix, 25.0f);
+    engine.set (parameterIds::mix, 25.0f);
     juce::AudioBuffer<float> empty (2, 0);
     processor.processBlock (empty, engine.midi);
 

@@ -13,7 +13,7 @@
 // Drives the processor the way a host does: a bus layout, prepareToPlay,
 // parameter changes through the parameters' host-facing setters, and audio
 // blocks processed in place.
-namespace engine_test
+namespace brassling::test
 {
     constexpr double twoPi = 6.283185307179586;
 
@@ -38,7 +38,7 @@ namespace engine_test
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
-    using test_support::setLayout;
+    using brassling::test::setLayout;
 
     // The number of getNextValue steps a smoother takes for a new target:
     // its configured ramp length.

@@ -7,7 +7,7 @@
 // A real sampled guitar line through the processor: the published pitch must
 // follow the written notes and read 0 where the guitar is silent.
 
-using namespace engine_test;
+using namespace brassling::test;
 
 namespace
 {
@@ -50,7 +50,7 @@ namespace
 
 TEST (GuitarClip, TrackedPitchFollowsANylonGuitarScale)
 {
-    const auto wav = test_support::readClip (test_support::nylonScaleWav());
+    const auto wav = brassling::test::readClip (brassling::test::nylonScaleWav());
     ASSERT_TRUE (wav.error.isEmpty()) << wav.error;
     ASSERT_EQ (wav.channels, 1);
     ASSERT_EQ (wav.firstChannel.size(), 427251u);
@@ -58,7 +58,7 @@ TEST (GuitarClip, TrackedPitchFollowsANylonGuitarScale)
     for (float sample : wav.firstChannel)
         peak = std::max (peak, std::abs (sample));
     ASSERT_NEAR (peak, 0.5012f, 1e-4f) << "the clip peaks at -6 dBFS";
-    const auto notes = readNotes (test_support::nylonScaleNotesCsv().getFullPathName().toStdString());
+    const auto notes = readNotes (brassling::test::nylonScaleNotesCsv().getFullPathName().toStdString());
     ASSERT_EQ (notes.size(), 29u);
 
     HostedEngine engine (wav.sampleRate, 1, 1);

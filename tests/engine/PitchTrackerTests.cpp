@@ -2,7 +2,7 @@
 
 // The detector on its own: a full ring of known content, one analysis.
 
-using namespace engine_test;
+using namespace brassling::test;
 
 namespace
 {

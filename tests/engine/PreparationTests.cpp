@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
-namespace ParameterIds = brassling::ParameterIds;
+namespace parameterIds = brassling::parameterIds;
 
 // What prepareToPlay derives from the host rate, what reset restores, and the
 // formant weights of the voice bank.
 
-using namespace engine_test;
+using namespace brassling::test;
 
 namespace
 {
@@ -200,7 +200,7 @@ TEST (EnginePreparation, WithoutPrepareTheDryGuitarComesBackBlendedAndNoBrass)
 {
     BrasslingGuitar processor;
 
-    setParameter (processor, ParameterIds::mix, 50.0f);
+    setParameter (processor, parameterIds::mix, 50.0f);
     juce::AudioBuffer<float> buffer (2, 4096);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (int channel = 0; channel < 2; ++channel)
@@ -220,7 +220,7 @@ TEST (EnginePreparation, AfterAResetANewNoteJumpsToItsPitchAndNothingOfTheOldOne
 {
     // With the ensemble on, so that every voice's phase is heard.
     HostedEngine engine (48000.0);
-    engine.set (ParameterIds::ensemble, 1.0f);
+    engine.set (parameterIds::ensemble, 1.0f);
     engine.run (24000, 512, sine (196.0, 0.3, 48000.0));
     ASSERT_GT (engine.trackedHz(), 0.0f) << "the note must have sounded before the reset";
     ASSERT_GT (engine.processor.envelope, 0.1f) << "and must still be sounding";
@@ -254,7 +254,7 @@ TEST (EnginePreparation, ResetLeavesARunningParameterRampRunning)
     engine.run (24000, 512, sine (196.0, 0.3, 48000.0));
 
     // A parameter change just before the reset: its ramp is in progress.
-    engine.set (ParameterIds::level, 0.0f);
+    engine.set (parameterIds::level, 0.0f);
     engine.run (64, 64, sine (196.0, 0.3, 48000.0));
     ASSERT_TRUE (engine.processor.smoothedLevelDb.isSmoothing());
     const float levelBeforeReset = engine.processor.smoothedLevelDb.getCurrentValue();
@@ -271,22 +271,22 @@ TEST (EnginePreparation, ResetLeavesARunningParameterRampRunning)
 TEST (EnginePreparation, PrepareSeedsEverySmootherOnTheParameterWithNoRamp)
 {
     BrasslingGuitar processor;
-    setParameter (processor, ParameterIds::input, 12.5f);
-    setParameter (processor, ParameterIds::gate, -40.0f);
-    setParameter (processor, ParameterIds::brightness, 0.3f);
-    setParameter (processor, ParameterIds::mix, 42.0f);
-    setParameter (processor, ParameterIds::level, -20.0f);
-    setParameter (processor, ParameterIds::ensemble, 1.0f);
+    setParameter (processor, parameterIds::input, 12.5f);
+    setParameter (processor, parameterIds::gate, -40.0f);
+    setParameter (processor, parameterIds::brightness, 0.3f);
+    setParameter (processor, parameterIds::mix, 42.0f);
+    setParameter (processor, parameterIds::level, -20.0f);
+    setParameter (processor, parameterIds::ensemble, 1.0f);
 
     // Left over from an earlier run at another rate.
     processor.prepareToPlay (44100.0, 512);
-    setParameter (processor, ParameterIds::mix, 80.0f);
+    setParameter (processor, parameterIds::mix, 80.0f);
     juce::AudioBuffer<float> buffer (2, 100);
     buffer.clear();
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
     ASSERT_TRUE (processor.smoothedMix.isSmoothing());
-    setParameter (processor, ParameterIds::mix, 42.0f);
+    setParameter (processor, parameterIds::mix, 42.0f);
 
     processor.prepareToPlay (48000.0, 512);
 
@@ -296,12 +296,12 @@ TEST (EnginePreparation, PrepareSeedsEverySmootherOnTheParameterWithNoRamp)
         const juce::SmoothedValue<float>& smoother;
         float value;
     } seeded[] = {
-        { ParameterIds::input, processor.smoothedInputDb, 12.5f },
-        { ParameterIds::gate, processor.smoothedGateDb, -40.0f },
-        { ParameterIds::brightness, processor.smoothedBrightness, 0.3f },
-        { ParameterIds::mix, processor.smoothedMix, 42.0f },
-        { ParameterIds::level, processor.smoothedLevelDb, -20.0f },
-        { ParameterIds::ensemble, processor.smoothedEnsemble, 1.0f },
+        { parameterIds::input, processor.smoothedInputDb, 12.5f },
+        { parameterIds::gate, processor.smoothedGateDb, -40.0f },
+        { parameterIds::brightness, processor.smoothedBrightness, 0.3f },
+        { parameterIds::mix, processor.smoothedMix, 42.0f },
+        { parameterIds::level, processor.smoothedLevelDb, -20.0f },
+        { parameterIds::ensemble, processor.smoothedEnsemble, 1.0f },
     };
 
     for (const auto& s : seeded)

@@ -50,10 +50,10 @@ namespace
         juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
         BrasslingGuitar processor;
         juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        if (! test_support::setLayout (processor, inputs, outputs))
+        if (! brassling::test::setLayout (processor, inputs, outputs))
             return 0;
 
-        return engine_test::playAutomated (
+        return brassling::test::playAutomated (
             processor, outputs, 2000,
             [&] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { processor.processBlock (buffer, midi); },
             [&] { processor.reset(); },
@@ -80,7 +80,7 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    for (const auto& layout : test_support::acceptedChannelCounts)
+    for (const auto& layout : brassling::test::acceptedChannelCounts)
     {
         const int blocksWithANote = playAsAHost (layout.inputs, layout.outputs);
         std::printf ("%d in, %d out: 2000 blocks, %d with a note, audio path clean\n", layout.inputs, layout.outputs, blocksWithANote);

@@ -3,7 +3,7 @@
 // The additive brass voices: detune, pans, roll-off, Nyquist fade and phases.
 // Single harmonics are isolated by zeroing every other formant weight.
 
-using namespace engine_test;
+using namespace brassling::test;
 
 namespace
 {

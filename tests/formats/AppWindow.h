@@ -6,28 +6,32 @@
 #include <string>
 #include <sys/types.h>
 
-// Another process's top-level window on the display server, found the way a
-// window manager sees it: mapped, and marked with that process's id. Closing
-// it sends what a window manager's close button sends.
-class AppWindow
+namespace brassling::test
 {
-public:
-    AppWindow();
 
-    bool isDisplayOpen() const;
+    // Another process's top-level window on the display server, found the way a
+    // window manager sees it: mapped, and marked with that process's id. Closing
+    // it sends what a window manager's close button sends.
+    class AppWindow
+    {
+    public:
+        AppWindow();
 
-    // Waits until a viewable top-level window of the process is there.
-    bool waitForWindowOf (pid_t pid, std::chrono::milliseconds timeout);
+        bool isDisplayOpen() const;
 
-    std::string title() const;
-    void requestClose() const;
+        // Waits until a viewable top-level window of the process is there.
+        bool waitForWindowOf (pid_t pid, std::chrono::milliseconds timeout);
 
-private:
-    using WindowId = test_support::DisplayConnection::WindowId;
+        std::string title() const;
+        void requestClose() const;
 
-    bool belongsTo (WindowId candidate, pid_t pid) const;
-    WindowId findViewableTopLevel (pid_t pid) const;
+    private:
+        using WindowId = brassling::test::DisplayConnection::WindowId;
 
-    test_support::DisplayConnection server;
-    WindowId window = 0;
-};
+        bool belongsTo (WindowId candidate, pid_t pid) const;
+        WindowId findViewableTopLevel (pid_t pid) const;
+
+        brassling::test::DisplayConnection server;
+        WindowId window = 0;
+    };
+} // namespace brassling::test

@@ -7,6 +7,8 @@
 #include <map>
 #include <set>
 
+using namespace brassling::test;
+
 // What an LV2 host learns about the plug-in from the bundle's data files,
 // which the build writes by loading the built module: identity, audio and
 // control ports, and the six parameters.
@@ -208,7 +210,7 @@ TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
 
 TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
 {
-    const auto& expected = test_support::expectedParameters;
+    const auto& expected = brassling::test::expectedParameters;
 
     std::set<std::string> expectedIris;
 

@@ -12,50 +12,53 @@
 // Parameters are set the LV2 way, as patch:Set messages on the control input,
 // and the values the plug-in reports come back the same way on its control
 // output.
-class Lv2Host
+namespace brassling::test
 {
-public:
-    static constexpr int numChannels = 2;
+    class Lv2Host
+    {
+    public:
+        static constexpr int numChannels = 2;
 
-    Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double sampleRate, uint32_t maxBlockSize);
-    ~Lv2Host();
+        Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double sampleRate, uint32_t maxBlockSize);
+        ~Lv2Host();
 
-    Lv2Host (const Lv2Host&) = delete;
-    Lv2Host& operator= (const Lv2Host&) = delete;
+        Lv2Host (const Lv2Host&) = delete;
+        Lv2Host& operator= (const Lv2Host&) = delete;
 
-    // Empty if the plug-in is loaded and running; otherwise what went wrong.
-    const std::string& error() const { return loadError; }
+        // Empty if the plug-in is loaded and running; otherwise what went wrong.
+        const std::string& error() const { return loadError; }
 
-    // The host's bypass switch, the "enabled" port.
-    void setEnabled (bool shouldProcess) { enabledPort = shouldProcess ? 1.0f : 0.0f; }
+        // The host's bypass switch, the "enabled" port.
+        void setEnabled (bool shouldProcess) { enabledPort = shouldProcess ? 1.0f : 0.0f; }
 
-    // Sent with the next block, in the parameter's own units.
-    void setParameter (const std::string& parameterUri, float value);
+        // Sent with the next block, in the parameter's own units.
+        void setParameter (const std::string& parameterUri, float value);
 
-    // One block of stereo audio through the plug-in.
-    void run (const float* const* input, float* const* output, uint32_t numSamples);
+        // One block of stereo audio through the plug-in.
+        void run (const float* const* input, float* const* output, uint32_t numSamples);
 
-    float reportedLatency() const { return latencyPort; }
+        float reportedLatency() const { return latencyPort; }
 
-    // The parameter values the plug-in sent as patch:Set messages in the last
-    // block, by parameter URI.
-    std::map<std::string, float> reportedParameters();
+        // The parameter values the plug-in sent as patch:Set messages in the last
+        // block, by parameter URI.
+        std::map<std::string, float> reportedParameters();
 
-private:
-    struct Library;
+    private:
+        struct Library;
 
-    std::unique_ptr<Library> library;
-    std::string loadError;
-    std::string uri;
+        std::unique_ptr<Library> library;
+        std::string loadError;
+        std::string uri;
 
-    std::map<std::string, uint32_t> urids;
-    int32_t maxBlock;
-    float latencyPort = -1.0f, freeWheelingPort = 0.0f, enabledPort = 1.0f;
-    std::vector<std::vector<float>> inputBuffers, outputBuffers;
-    std::vector<uint64_t> controlIn, controlOut; // 64-bit words keep the atoms aligned
-    std::vector<std::pair<uint32_t, float>> pendingParameters;
+        std::map<std::string, uint32_t> urids;
+        int32_t maxBlock;
+        float latencyPort = -1.0f, freeWheelingPort = 0.0f, enabledPort = 1.0f;
+        std::vector<std::vector<float>> inputBuffers, outputBuffers;
+        std::vector<uint64_t> controlIn, controlOut; // 64-bit words keep the atoms aligned
+        std::vector<std::pair<uint32_t, float>> pendingParameters;
 
-    uint32_t map (const char* uriToMap);
-    std::string unmap (uint32_t urid) const;
-    void writeControlInput();
-};
+        uint32_t map (const char* uriToMap);
+        std::string unmap (uint32_t urid) const;
+        void writeControlInput();
+    };
+}

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+using brassling::test::Lv2Host;
+
 // The LV2 binary run as an LV2 host runs it: the same engine, the host's
 // bypass switch, and a parameter set through its LV2 address.
 

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <thread>
 
-namespace ParameterIds = brassling::ParameterIds;
+using namespace brassling::test;
+
+namespace parameterIds = brassling::parameterIds;
 
 // The standalone app as a guitarist starts and quits it: on a display with no
 // audio device to open, it must come up, keep running, and quit cleanly, from
@@ -31,7 +33,7 @@ namespace
     protected:
         void SetUp() override
         {
-            ASSERT_TRUE (window.isDisplayOpen()) << test_support::needsDisplayMessage;
+            ASSERT_TRUE (window.isDisplayOpen()) << brassling::test::needsDisplayMessage;
 
             auto pattern = (fs::temp_directory_path() / "brassling-standalone-XXXXXX").string();
             ASSERT_NE (::mkdtemp (pattern.data()), nullptr);
@@ -109,9 +111,9 @@ TEST_F (StandaloneApp, KnobSettingsFromTheLastSessionComeBack)
     // A session that ended with the mix at 50 % and the ensemble on.
     {
         BrasslingGuitar earlier;
-        auto& mix = parameter (earlier, ParameterIds::mix);
+        auto& mix = parameter (earlier, parameterIds::mix);
         mix.setValueNotifyingHost (mix.convertTo0to1 (50.0f));
-        parameter (earlier, ParameterIds::ensemble).setValueNotifyingHost (1.0f);
+        parameter (earlier, parameterIds::ensemble).setValueNotifyingHost (1.0f);
 
         juce::MemoryBlock state;
         earlier.getStateInformation (state);
@@ -133,6 +135,6 @@ TEST_F (StandaloneApp, KnobSettingsFromTheLastSessionComeBack)
 
     BrasslingGuitar later;
     later.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (ParameterIds::mix)->load(), 50.0f);
-    EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (ParameterIds::ensemble)->load(), 1.0f);
+    EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (parameterIds::mix)->load(), 50.0f);
+    EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (parameterIds::ensemble)->load(), 1.0f);
 }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto failures = brassling::fuzz::checkRestoreOf (data, size);
+    const auto failures = brassling::test::checkRestoreOf (data, size);
 
     if (! failures.empty())
     {

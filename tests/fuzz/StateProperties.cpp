@@ -13,14 +13,14 @@
 #include <sstream>
 #include <vector>
 
-namespace brassling::fuzz
+namespace brassling::test
 {
     namespace
     {
         // What a restore must keep each parameter to: its range, its
         // default, whether it is a switch.
-        constexpr auto& rules = test_support::expectedParameters;
-        constexpr int numParameters = test_support::numExpectedParameters;
+        constexpr auto& rules = brassling::test::expectedParameters;
+        constexpr int numParameters = brassling::test::numExpectedParameters;
 
         // Where each check starts from: away from the defaults, on the grid.
         constexpr float startValues[numParameters] = { 21.37f, -33.33f, 0.12f, 42.5f, -20.25f, 1.0f };
@@ -112,10 +112,10 @@ namespace brassling::fuzz
         // much of that text as is present.
         juce::String envelopeTextOf (const std::uint8_t* data, std::size_t size)
         {
-            if (size <= 8 || test_support::envelopeWordAt (data, 0) != test_support::stateEnvelopeMagic)
+            if (size <= 8 || brassling::test::envelopeWordAt (data, 0) != brassling::test::stateEnvelopeMagic)
                 return {};
 
-            const auto length = static_cast<std::int32_t> (test_support::envelopeWordAt (data, 4));
+            const auto length = static_cast<std::int32_t> (brassling::test::envelopeWordAt (data, 4));
 
             if (length <= 0)
                 return {};
@@ -363,7 +363,7 @@ namespace brassling::fuzz
             if (! inFresh.sameParametersAs (after))
                 report.fail ("round trip: a new instance restored from the saved state has other parameters: ",
                              valuesText (inFresh), " against ", valuesText (after), " from \"",
-                             test_support::stateTextOf (after.bytes).toStdString(),
+                             brassling::test::stateTextOf (after.bytes).toStdString(),
                              "\"");
 
             if (inFresh.bytes != after.bytes)

@@ -21,7 +21,7 @@
 //     own saved state changes nothing.
 // Whether the bytes are readable is decided here from the envelope's rules and
 // an XML parser alone, not by asking the plug-in.
-namespace brassling::fuzz
+namespace brassling::test
 {
     // Restores the bytes into a new instance whose parameters sit away from
     // their defaults and checks all of the above. Returns an empty string when

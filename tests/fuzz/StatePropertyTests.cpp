@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ParameterIds = brassling::ParameterIds;
+namespace parameterIds = brassling::parameterIds;
 
 // Saved state against hostile bytes: the fuzzer's seed corpus replayed through
 // the same checks the fuzzer makes, and the values a damaged project can hold
@@ -24,7 +24,7 @@ namespace
     // `value` as written in the XML.
     juce::MemoryBlock stateWith (const juce::String& id, const juce::String& value)
     {
-        return test_support::stateEnvelopeOf (test_support::stateText (test_support::offDefaultChildrenWith (id, value)));
+        return brassling::test::stateEnvelopeOf (brassling::test::stateText (brassling::test::offDefaultChildrenWith (id, value)));
     }
 
     void restore (BrasslingGuitar& processor, const juce::MemoryBlock& block)
@@ -55,7 +55,7 @@ namespace
 
             processor.processBlock (buffer, midi);
 
-            if (! test_support::allFinite (buffer))
+            if (! brassling::test::allFinite (buffer))
                 return false;
         }
 
@@ -78,8 +78,8 @@ TEST (StateCorpus, EverySeedKeepsTheStateAndTextReaderProperties)
         juce::MemoryBlock bytes;
         ASSERT_TRUE (seed.loadFileAsData (bytes));
         const auto* data = static_cast<const std::uint8_t*> (bytes.getData());
-        EXPECT_EQ (brassling::fuzz::checkRestoreOf (data, bytes.getSize()), "");
-        EXPECT_EQ (brassling::fuzz::checkTextReadOf (data, bytes.getSize()), "");
+        EXPECT_EQ (brassling::test::checkRestoreOf (data, bytes.getSize()), "");
+        EXPECT_EQ (brassling::test::checkTextReadOf (data, bytes.getSize()), "");
     }
 }
 
@@ -103,19 +103,19 @@ TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
     };
 
     const Case cases[] = {
-        { ParameterIds::input, "nan", Gives::defaultValue },
-        { ParameterIds::input, "-nan", Gives::defaultValue },
-        { ParameterIds::gate, "NaN", Gives::defaultValue },
-        { ParameterIds::brightness, " nan(0x7ff)", Gives::defaultValue },
-        { ParameterIds::mix, "+NAN", Gives::defaultValue },
-        { ParameterIds::level, "nan", Gives::defaultValue },
-        { ParameterIds::ensemble, "nan", Gives::defaultValue },
-        { ParameterIds::input, "inf", Gives::maximum },
-        { ParameterIds::gate, "-inf", Gives::minimum },
-        { ParameterIds::brightness, "Infinity", Gives::maximum },
-        { ParameterIds::mix, "1e999", Gives::maximum },
-        { ParameterIds::level, "-1e999", Gives::minimum },
-        { ParameterIds::ensemble, "inf", Gives::maximum },
+        { parameterIds::input, "nan", Gives::defaultValue },
+        { parameterIds::input, "-nan", Gives::defaultValue },
+        { parameterIds::gate, "NaN", Gives::defaultValue },
+        { parameterIds::brightness, " nan(0x7ff)", Gives::defaultValue },
+        { parameterIds::mix, "+NAN", Gives::defaultValue },
+        { parameterIds::level, "nan", Gives::defaultValue },
+        { parameterIds::ensemble, "nan", Gives::defaultValue },
+        { parameterIds::input, "inf", Gives::maximum },
+        { parameterIds::gate, "-inf", Gives::minimum },
+        { parameterIds::brightness, "Infinity", Gives::maximum },
+        { parameterIds::mix, "1e999", Gives::maximum },
+        { parameterIds::level, "-1e999", Gives::minimum },
+        { parameterIds::ensemble, "inf", Gives::maximum },
     };
 
     for (const auto& c : cases)
@@ -124,7 +124,7 @@ TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
         BrasslingGuitar processor;
         restore (processor, stateWith (c.id, c.valueText));
 
-        const auto& parameter = test_support::expectedParameter (c.id);
+        const auto& parameter = brassling::test::expectedParameter (c.id);
         const auto expected = c.gives == Gives::defaultValue ? parameter.defaultValue
                               : c.gives == Gives::minimum    ? parameter.minimum
                                                              : parameter.maximum;
@@ -136,8 +136,8 @@ TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
         EXPECT_TRUE (normalised >= 0.0f && normalised <= 1.0f) << normalised;
 
         // The other parameters are applied as usual.
-        const auto* other = std::string (c.id) == ParameterIds::mix ? ParameterIds::gate : ParameterIds::mix;
-        EXPECT_EQ (processor.parameters.getRawParameterValue (other)->load(), test_support::offDefaultValueOf (other));
+        const auto* other = std::string (c.id) == parameterIds::mix ? parameterIds::gate : parameterIds::mix;
+        EXPECT_EQ (processor.parameters.getRawParameterValue (other)->load(), brassling::test::offDefaultValueOf (other));
 
         EXPECT_TRUE (outputStaysFinite (processor));
     }
@@ -146,19 +146,19 @@ TEST (StateNonFiniteValues, NotANumberGivesTheDefaultAndInfinitiesTheRangeEnds)
 TEST (StateNonFiniteValues, NotANumberIsSavedAgainAsTheDefault)
 {
     BrasslingGuitar processor;
-    auto* level = processor.parameters.getParameter (ParameterIds::level);
+    auto* level = processor.parameters.getParameter (parameterIds::level);
     level->setValueNotifyingHost (level->convertTo0to1 (-20.0f));
-    restore (processor, stateWith (ParameterIds::level, "nan"));
+    restore (processor, stateWith (parameterIds::level, "nan"));
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
     ASSERT_NE (xml, nullptr);
 
-    const auto* levelChild = xml->getChildByAttribute ("id", ParameterIds::level);
+    const auto* levelChild = xml->getChildByAttribute ("id", parameterIds::level);
     ASSERT_NE (levelChild, nullptr);
-    EXPECT_EQ (levelChild->getDoubleAttribute ("value"), test_support::expectedParameter (ParameterIds::level).defaultValue);
-    EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (saved.getData()), saved.getSize()), "");
+    EXPECT_EQ (levelChild->getDoubleAttribute ("value"), brassling::test::expectedParameter (parameterIds::level).defaultValue);
+    EXPECT_EQ (brassling::test::checkRestoreOf (static_cast<const std::uint8_t*> (saved.getData()), saved.getSize()), "");
 }
 
 namespace
@@ -175,7 +175,7 @@ namespace
     // A whole valid state with `extra` inside the root after the six children.
     juce::String stateText (const juce::String& extra, const juce::String& prolog = {})
     {
-        return test_support::stateText (test_support::offDefaultChildren() + extra, test_support::stateRootName, prolog);
+        return brassling::test::stateText (brassling::test::offDefaultChildren() + extra, brassling::test::stateRootName, prolog);
     }
 
     juce::String nested (int levels) { return repeated ("<a>", levels) + repeated ("</a>", levels); }
@@ -215,13 +215,13 @@ TEST (StateHostileText, IsIgnoredWithoutCrashingAndTheBoundsAreApplied)
     {
         SCOPED_TRACE (c.description);
         BrasslingGuitar processor;
-        const auto bytes = test_support::stateEnvelopeOf (c.text);
+        const auto bytes = brassling::test::stateEnvelopeOf (c.text);
         restore (processor, bytes);
 
-        for (const auto* id : { ParameterIds::level, ParameterIds::mix })
+        for (const auto* id : { parameterIds::level, parameterIds::mix })
             EXPECT_EQ (processor.parameters.getRawParameterValue (id)->load(),
-                       c.applied ? test_support::offDefaultValueOf (id) : test_support::expectedParameter (id).defaultValue)
+                       c.applied ? brassling::test::offDefaultValueOf (id) : brassling::test::expectedParameter (id).defaultValue)
                 << id;
-        EXPECT_EQ (brassling::fuzz::checkRestoreOf (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "");
+        EXPECT_EQ (brassling::test::checkRestoreOf (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize()), "");
     }
 }

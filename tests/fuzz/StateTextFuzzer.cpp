@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
-    const auto failures = brassling::fuzz::checkTextReadOf (data, size);
+    const auto failures = brassling::test::checkTextReadOf (data, size);
 
     if (! failures.empty())
     {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace brassling::fuzz
+namespace brassling::test
 {
     namespace
     {

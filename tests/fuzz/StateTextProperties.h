@@ -15,7 +15,7 @@
 //     reader keeps them.
 // Bytes that start with the state envelope's magic number are taken as the
 // text after its eight header bytes, so that whole saved states serve as seeds.
-namespace brassling::fuzz
+namespace brassling::test
 {
     // Empty when everything holds, else one line per broken property.
     std::string checkTextReadOf (const std::uint8_t* data, std::size_t size);

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace ParameterIds = brassling::ParameterIds;
+namespace parameterIds = brassling::parameterIds;
 
 namespace
 {
@@ -32,7 +32,7 @@ namespace
         double phase = 0.0;
     };
 
-    using test_support::allFinite;
+    using brassling::test::allFinite;
 }
 
 class HostAudioTest : public HostedPluginTest
@@ -84,7 +84,7 @@ TEST_F (HostAudioTest, ASustainedToneComesOutFiniteAndSounding)
 TEST_F (HostAudioTest, AtMixZeroTheOutputIsTheInputFromTheFirstSample)
 {
     // Set before activation, as a host restoring a project does.
-    parameter (ParameterIds::mix).setValue (0.0f);
+    parameter (parameterIds::mix).setValue (0.0f);
     prepare (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo());
 
     play (40, [] (int block, const juce::AudioBuffer<float>& in, const juce::AudioBuffer<float>& out) {

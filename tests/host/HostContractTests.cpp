@@ -49,7 +49,7 @@ TEST_F (HostContractTest, TheBusesAreGuitarInAndOutputOutBothStereo)
 // they are covered where the processor is driven directly.
 TEST_F (HostContractTest, AcceptsMonoOrStereoInWithTheSameOrStereoOutAndNothingElse)
 {
-    for (const auto& c : test_support::speakerLayoutCases())
+    for (const auto& c : brassling::test::speakerLayoutCases())
     {
         SCOPED_TRACE (c.description);
         const auto layout = layoutOf (c.input, c.output);

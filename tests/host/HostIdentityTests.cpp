@@ -107,7 +107,7 @@ namespace
 
 TEST (HostIdentity, TheFactoryNamesTheVendorAndRegistersAnEffectAndItsController)
 {
-    ModuleFactory module (test_support::builtModule());
+    ModuleFactory module (brassling::test::builtModule());
 #if JUCE_WINDOWS
     ASSERT_NE (module.handle, nullptr) << "LoadLibrary failed, error " << GetLastError();
 #else
@@ -177,7 +177,7 @@ TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)
 
     // The plug-in's six, then the bypass switch the wrapper adds.
     std::vector<Expected> expected;
-    for (const auto& p : test_support::expectedParameters)
+    for (const auto& p : brassling::test::expectedParameters)
         expected.push_back ({ p.id, p.vst3Id, p.name, p.defaultText, p.normalisedDefault });
     expected.push_back ({ "byps", 0x62797073u, "Bypass", "Off", 0.0 });
 
@@ -201,6 +201,6 @@ TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)
 
     EXPECT_EQ (plugin().getBypassParameter(), parameters.getLast());
 
-    for (int index = 0; index < test_support::numExpectedParameters; ++index)
+    for (int index = 0; index < brassling::test::numExpectedParameters; ++index)
         EXPECT_EQ (brassling::hosting::findParameter (plugin(), expected[static_cast<size_t> (index)].id), parameters[index]);
 }

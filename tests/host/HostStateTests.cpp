@@ -6,7 +6,7 @@
 #include "StateTexts.h"
 #include "processor/ParameterIds.h"
 
-namespace ParameterIds = brassling::ParameterIds;
+namespace parameterIds = brassling::parameterIds;
 
 namespace
 {
@@ -52,12 +52,12 @@ namespace
     };
 
     const Setting settings[] = {
-        { ParameterIds::input, 0.3713f },
-        { ParameterIds::gate, 0.8841f },
-        { ParameterIds::brightness, 0.1234f },
-        { ParameterIds::mix, 0.4567f },
-        { ParameterIds::level, 0.0389f },
-        { ParameterIds::ensemble, 1.0f },
+        { parameterIds::input, 0.3713f },
+        { parameterIds::gate, 0.8841f },
+        { parameterIds::brightness, 0.1234f },
+        { parameterIds::mix, 0.4567f },
+        { parameterIds::level, 0.0389f },
+        { parameterIds::ensemble, 1.0f },
         { "byps", 1.0f },
     };
 }
@@ -104,13 +104,13 @@ TEST_F (HostStateTest, TheStoredBytesAreThePluginsEnvelopeFollowedByTheWrappersT
     EXPECT_TRUE (static_cast<bool> (privateTree.getProperty ("Bypass")));
 
     // The plug-in's own envelope: "VC2!", the text length, the text, a zero.
-    EXPECT_EQ (test_support::envelopeWordAt (stored.getData(), 0), test_support::stateEnvelopeMagic);
-    EXPECT_EQ (test_support::envelopeWordAt (stored.getData(), 4), pluginBytes - 9);
+    EXPECT_EQ (brassling::test::envelopeWordAt (stored.getData(), 0), brassling::test::stateEnvelopeMagic);
+    EXPECT_EQ (brassling::test::envelopeWordAt (stored.getData(), 4), pluginBytes - 9);
     EXPECT_EQ (static_cast<const char*> (stored.getData())[pluginBytes - 1], 0);
 
-    auto xml = juce::parseXML (test_support::stateTextOf (stored.getData(), pluginBytes));
+    auto xml = juce::parseXML (brassling::test::stateTextOf (stored.getData(), pluginBytes));
     ASSERT_NE (xml, nullptr);
-    EXPECT_TRUE (xml->hasTagName (test_support::stateRootName));
+    EXPECT_TRUE (xml->hasTagName (brassling::test::stateRootName));
     EXPECT_EQ (xml->getNumChildElements(), 6);
 }
 

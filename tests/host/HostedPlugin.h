@@ -9,14 +9,14 @@
 
 #include <stdexcept>
 
-using test_support::layoutOf;
+using brassling::test::layoutOf;
 
 // Each test gets a fresh instance of the built module, loaded through the
 // framework's VST3 hosting as a DAW loads it, and not yet activated.
 class HostedPluginTest : public ::testing::Test
 {
 protected:
-    static juce::File moduleUnderTest() { return test_support::builtModule(); }
+    static juce::File moduleUnderTest() { return brassling::test::builtModule(); }
 
     void SetUp() override
     {

@@ -16,7 +16,7 @@
 
 namespace
 {
-    test_support::ProgramResult runRenderer (const juce::StringArray& arguments)
+    brassling::test::ProgramResult runRenderer (const juce::StringArray& arguments)
     {
         juce::StringArray command { BRASSLING_RENDER_PATH };
 
@@ -26,7 +26,7 @@ namespace
             command.addArray ({ "--plugin", BRASSLING_VST3_PATH });
 
         command.addArray (arguments);
-        return test_support::runProgram (command);
+        return brassling::test::runProgram (command);
     }
 
     // A plucked-string stand-in: a decaying 196 Hz tone, the same on every

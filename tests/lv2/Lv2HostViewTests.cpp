@@ -22,9 +22,11 @@
 #include <string>
 #include <vector>
 
+using namespace brassling::test;
+
 namespace
 {
-    namespace ParameterIds = brassling::ParameterIds;
+    namespace parameterIds = brassling::parameterIds;
 
     const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
     constexpr double sampleRate = 48000.0;
@@ -112,7 +114,7 @@ namespace
     juce::AudioBuffer<float> renderVst3 (const juce::AudioBuffer<float>& in, const Settings& settings)
     {
         juce::String error;
-        auto hosted = brassling::hosting::loadPlugin (test_support::builtModule(), sampleRate, static_cast<int> (blockSize), error);
+        auto hosted = brassling::hosting::loadPlugin (brassling::test::builtModule(), sampleRate, static_cast<int> (blockSize), error);
         juce::AudioBuffer<float> out (in);
 
         if (hosted.instance == nullptr)
@@ -122,7 +124,7 @@ namespace
         }
 
         auto& plugin = *hosted.instance;
-        EXPECT_TRUE (plugin.setBusesLayout (test_support::layoutOf (2, 2)));
+        EXPECT_TRUE (plugin.setBusesLayout (brassling::test::layoutOf (2, 2)));
         plugin.prepareToPlay (sampleRate, static_cast<int> (blockSize));
 
         // As the LV2 host does: the settings arrive with the first block.
@@ -196,10 +198,10 @@ TEST_F (Lv2HostView, ParametersStartAtTheirDefaultsInTheDescriptionAndInWhatTheP
     host.run (in, out, blockSize);
     const auto reported = host.reportedParameters();
 
-    EXPECT_EQ (reported.size(), std::size (test_support::expectedParameters));
+    EXPECT_EQ (reported.size(), std::size (brassling::test::expectedParameters));
 
     // What a fresh instance holds, in the parameters' own units.
-    for (const auto& parameter : test_support::expectedParameters)
+    for (const auto& parameter : brassling::test::expectedParameters)
     {
         SCOPED_TRACE (parameter.id);
         const auto uri = parameterUri (parameter.id);
@@ -221,7 +223,7 @@ TEST_F (Lv2HostView, RendersTheSameSamplesAsTheVst3Module)
 {
     const auto signal = guitarSignal();
 
-    const Settings cases[] = { {}, { { ParameterIds::mix, 70.0f }, { ParameterIds::ensemble, 1.0f }, { ParameterIds::brightness, 0.3f } } };
+    const Settings cases[] = { {}, { { parameterIds::mix, 70.0f }, { parameterIds::ensemble, 1.0f }, { parameterIds::brightness, 0.3f } } };
 
     for (const auto& settings : cases)
     {

@@ -8,14 +8,14 @@
 namespace
 {
     using Set = juce::AudioChannelSet;
-    using test_support::layoutOf;
+    using brassling::test::layoutOf;
 }
 
 TEST (HostContract, AcceptsMonoOrStereoInWithTheSameOrStereoOut)
 {
     // Beyond what a host can ask through a speaker arrangement: a disabled
     // side and a discrete pair, which only a direct caller can pass.
-    auto cases = test_support::speakerLayoutCases();
+    auto cases = brassling::test::speakerLayoutCases();
     cases.insert (cases.end(), {
                                    { "disabled to mono", Set::disabled(), Set::mono(), false },
                                    { "disabled to stereo", Set::disabled(), Set::stereo(), false },

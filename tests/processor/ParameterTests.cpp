@@ -4,14 +4,14 @@
 
 #include <gtest/gtest.h>
 
-namespace ParameterIds = brassling::ParameterIds;
+namespace parameterIds = brassling::parameterIds;
 
 // The six parameters as a host automates them: IDs, names, ranges, steps,
 // defaults and value texts.
 
 namespace
 {
-    using test_support::expectedParameters;
+    using brassling::test::expectedParameters;
 
     juce::RangedAudioParameter& parameterOf (BrasslingGuitar& processor, const char* id)
     {
@@ -38,7 +38,7 @@ TEST (Parameters, TheHostSeesSixParametersInLayoutOrderWithVersionHintOne)
 {
     BrasslingGuitar processor;
     const auto& all = processor.getParameters();
-    ASSERT_EQ (all.size(), test_support::numExpectedParameters);
+    ASSERT_EQ (all.size(), brassling::test::numExpectedParameters);
 
     for (int i = 0; i < all.size(); ++i)
     {
@@ -105,20 +105,20 @@ TEST (Parameters, ValuesSnapToTheNearestHundredthWithHalvesGoingUp)
         SCOPED_TRACE (c.requested);
         BrasslingGuitar processor;
         const auto normalised = static_cast<float> ((c.requested + 12.0) / 42.0);
-        EXPECT_NEAR (valueAfterHostSends (processor, ParameterIds::input, normalised), c.expected, 1e-5f);
+        EXPECT_NEAR (valueAfterHostSends (processor, parameterIds::input, normalised), c.expected, 1e-5f);
     }
 }
 
 TEST (Parameters, EnsembleSwitchTurnsOnAtHalfAndReadsZeroOrOne)
 {
     BrasslingGuitar processor;
-    auto* ensemble = dynamic_cast<juce::AudioParameterBool*> (&parameterOf (processor, ParameterIds::ensemble));
+    auto* ensemble = dynamic_cast<juce::AudioParameterBool*> (&parameterOf (processor, parameterIds::ensemble));
     ASSERT_NE (ensemble, nullptr);
 
     EXPECT_EQ (static_cast<juce::AudioProcessorParameter*> (ensemble)->getDefaultValue(), 0.0f);
-    EXPECT_EQ (valueAfterHostSends (processor, ParameterIds::ensemble, 0.49f), 0.0f);
-    EXPECT_EQ (valueAfterHostSends (processor, ParameterIds::ensemble, 0.5f), 1.0f);
-    EXPECT_EQ (valueAfterHostSends (processor, ParameterIds::ensemble, 0.0f), 0.0f);
+    EXPECT_EQ (valueAfterHostSends (processor, parameterIds::ensemble, 0.49f), 0.0f);
+    EXPECT_EQ (valueAfterHostSends (processor, parameterIds::ensemble, 0.5f), 1.0f);
+    EXPECT_EQ (valueAfterHostSends (processor, parameterIds::ensemble, 0.0f), 0.0f);
 }
 
 TEST (Parameters, ValueTextsShowTwoDecimalsOrOnOff)
@@ -132,6 +132,6 @@ TEST (Parameters, ValueTextsShowTwoDecimalsOrOnOff)
         EXPECT_EQ (parameter.getText (parameter.getValue(), 1024), expected.defaultText);
     }
 
-    auto& ensemble = parameterOf (processor, ParameterIds::ensemble);
+    auto& ensemble = parameterOf (processor, parameterIds::ensemble);
     EXPECT_EQ (ensemble.getText (1.0f, 1024), "On");
 }

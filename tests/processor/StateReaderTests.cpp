@@ -14,33 +14,33 @@ namespace
 {
     juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
 
-    using test_support::stateDeclaration;
+    using brassling::test::stateDeclaration;
 
     // A whole state with every parameter off its default (level at -20 dB),
     // `extra` inside the root after the children, and the root's closing tag
     // as given.
     juce::String stateText (const juce::String& extra, const juce::String& closingTag = "</BrasslingGuitar>")
     {
-        return stateDeclaration + " <BrasslingGuitar>" + test_support::offDefaultChildren() + extra + closingTag;
+        return stateDeclaration + " <BrasslingGuitar>" + brassling::test::offDefaultChildren() + extra + closingTag;
     }
 
     float levelAfterRestoring (const juce::String& text)
     {
         BrasslingGuitar processor;
-        const auto bytes = test_support::stateEnvelopeOf (text);
+        const auto bytes = brassling::test::stateEnvelopeOf (text);
         processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
-        return processor.parameters.getRawParameterValue (brassling::ParameterIds::level)->load();
+        return processor.parameters.getRawParameterValue (brassling::parameterIds::level)->load();
     }
 
     std::string savedTextAfterRestoring (const juce::String& text)
     {
         BrasslingGuitar processor;
-        const auto bytes = test_support::stateEnvelopeOf (text);
+        const auto bytes = brassling::test::stateEnvelopeOf (text);
         processor.setStateInformation (bytes.getData(), static_cast<int> (bytes.getSize()));
 
         juce::MemoryBlock saved;
         processor.getStateInformation (saved);
-        return test_support::stateTextOf (saved).toStdString();
+        return brassling::test::stateTextOf (saved).toStdString();
     }
 
     juce::ValueTree treeReadFrom (const juce::String& text)
@@ -121,8 +121,8 @@ TEST (StateReader, DiffersFromTheFrameworksReaderOnlyAsIntended)
         { "markup that only looks like an instruction, in CDATA", stateText ("<![CDATA[<?pi?> &]]>"), true },
     };
 
-    const auto applied = test_support::offDefaultValueOf (brassling::ParameterIds::level);
-    const auto ignored = test_support::expectedParameter (brassling::ParameterIds::level).defaultValue;
+    const auto applied = brassling::test::offDefaultValueOf (brassling::parameterIds::level);
+    const auto ignored = brassling::test::expectedParameter (brassling::parameterIds::level).defaultValue;
 
     for (const auto& c : cases)
     {

@@ -7,14 +7,14 @@
 
 #include <cstring>
 
-namespace ParameterIds = brassling::ParameterIds;
+namespace parameterIds = brassling::parameterIds;
 
 // Saved state: the bytes a host stores, what restoring them does, and what
 // damaged or foreign data does (nothing).
 
 namespace
 {
-    const auto& parameterIds = ParameterIds::all;
+    const auto& allParameterIds = parameterIds::all;
 
     juce::MemoryBlock savedState (BrasslingGuitar& processor)
     {
@@ -23,15 +23,15 @@ namespace
         return block;
     }
 
-    using test_support::offDefaultChildren;
-    using test_support::stateEnvelopeOf;
-    using test_support::stateText;
-    using test_support::stateTextOf;
+    using brassling::test::offDefaultChildren;
+    using brassling::test::stateEnvelopeOf;
+    using brassling::test::stateText;
+    using brassling::test::stateTextOf;
 
     // A whole state with every parameter off its default, input as given.
     juce::String stateWithInput (const juce::String& inputValue)
     {
-        return stateText (test_support::offDefaultChildrenWith (ParameterIds::input, inputValue));
+        return stateText (brassling::test::offDefaultChildrenWith (parameterIds::input, inputValue));
     }
 
     struct Values
@@ -52,7 +52,7 @@ namespace
     {
         Values values {};
         for (int i = 0; i < 6; ++i)
-            values.v[i] = test_support::offDefaultValues[i].value;
+            values.v[i] = brassling::test::offDefaultValues[i].value;
         values.v[0] = input;
         return values;
     }
@@ -61,7 +61,7 @@ namespace
     {
         Values values {};
         for (int i = 0; i < 6; ++i)
-            values.v[i] = test_support::expectedParameters[i].defaultValue;
+            values.v[i] = brassling::test::expectedParameters[i].defaultValue;
         return values;
     }
 
@@ -69,7 +69,7 @@ namespace
     {
         Values values {};
         for (int i = 0; i < 6; ++i)
-            values.v[i] = processor.parameters.getRawParameterValue (parameterIds[i])->load();
+            values.v[i] = processor.parameters.getRawParameterValue (allParameterIds[i])->load();
         return values;
     }
 
@@ -78,7 +78,7 @@ namespace
     {
         const float normalised[] = { 0.9f, 0.1f, 0.33f, 0.27f, 0.05f, 1.0f };
         for (int i = 0; i < 6; ++i)
-            processor.parameters.getParameter (parameterIds[i])->setValueNotifyingHost (normalised[i]);
+            processor.parameters.getParameter (allParameterIds[i])->setValueNotifyingHost (normalised[i]);
     }
 
     void restore (BrasslingGuitar& processor, const juce::MemoryBlock& block)
@@ -98,11 +98,11 @@ TEST (SavedState, IsOneLineOfXmlInTheFrameworksEnvelope)
     EXPECT_EQ (bytes[1], 0x43);
     EXPECT_EQ (bytes[2], 0x32);
     EXPECT_EQ (bytes[3], 0x21);
-    EXPECT_EQ (test_support::envelopeWordAt (block.getData(), 4), block.getSize() - 9);
+    EXPECT_EQ (brassling::test::envelopeWordAt (block.getData(), 4), block.getSize() - 9);
     EXPECT_EQ (bytes[block.getSize() - 1], 0);
 
     const auto text = stateTextOf (block);
-    EXPECT_TRUE (text.startsWith (test_support::stateDeclaration + " <BrasslingGuitar>")) << text;
+    EXPECT_TRUE (text.startsWith (brassling::test::stateDeclaration + " <BrasslingGuitar>")) << text;
     EXPECT_TRUE (text.endsWith ("</BrasslingGuitar>")) << text;
     EXPECT_FALSE (text.containsAnyOf ("\r\n\t")) << text;
 
@@ -113,14 +113,14 @@ TEST (SavedState, IsOneLineOfXmlInTheFrameworksEnvelope)
 
     for (int i = 0; i < 6; ++i)
     {
-        SCOPED_TRACE (parameterIds[i]);
-        const auto* child = xml->getChildByAttribute ("id", parameterIds[i]);
+        SCOPED_TRACE (allParameterIds[i]);
+        const auto* child = xml->getChildByAttribute ("id", allParameterIds[i]);
         ASSERT_NE (child, nullptr);
         EXPECT_EQ (child->getTagName(), "PARAM");
         ASSERT_EQ (child->getNumAttributes(), 2);
         EXPECT_EQ (child->getAttributeName (0), "id");
         EXPECT_EQ (child->getAttributeName (1), "value");
-        EXPECT_EQ (child->getDoubleAttribute ("value"), test_support::expectedParameters[i].defaultValue);
+        EXPECT_EQ (child->getDoubleAttribute ("value"), brassling::test::expectedParameters[i].defaultValue);
     }
 }
 
@@ -196,8 +196,8 @@ TEST (SavedState, ReadableDataIsAppliedAsTheFailureTableSays)
         Values expected;
     };
 
-    const auto& input = test_support::expectedParameter (ParameterIds::input);
-    const auto fromAllParams = offDefaultsWithInput (test_support::offDefaultValueOf (ParameterIds::input));
+    const auto& input = brassling::test::expectedParameter (parameterIds::input);
+    const auto fromAllParams = offDefaultsWithInput (brassling::test::offDefaultValueOf (parameterIds::input));
     const auto valid = stateText (offDefaultChildren());
 
     // Rows laid out by hand, one case to a line or two.
@@ -222,37 +222,37 @@ TEST (SavedState, ReadableDataIsAppliedAsTheFailureTableSays)
 
         const auto values = valuesOf (processor);
         for (int i = 0; i < 6; ++i)
-            EXPECT_NEAR (values.v[i], c.expected.v[i], 1e-5f) << parameterIds[i];
+            EXPECT_NEAR (values.v[i], c.expected.v[i], 1e-5f) << allParameterIds[i];
     }
 }
 
 TEST (SavedState, AMissingParameterGoesToItsDefaultAndIsSavedAgain)
 {
-    const auto withoutLevel = test_support::offDefaultChildrenWithout (ParameterIds::level);
+    const auto withoutLevel = brassling::test::offDefaultChildrenWithout (parameterIds::level);
 
     BrasslingGuitar processor;
     setNonDefaults (processor);
     restore (processor, stateEnvelopeOf (stateText (withoutLevel)));
 
-    const auto levelDefault = test_support::expectedParameter (ParameterIds::level).defaultValue;
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::level)->load(), levelDefault);
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::mix)->load(), test_support::offDefaultValueOf (ParameterIds::mix));
+    const auto levelDefault = brassling::test::expectedParameter (parameterIds::level).defaultValue;
+    EXPECT_EQ (processor.parameters.getRawParameterValue (parameterIds::level)->load(), levelDefault);
+    EXPECT_EQ (processor.parameters.getRawParameterValue (parameterIds::mix)->load(), brassling::test::offDefaultValueOf (parameterIds::mix));
 
     const auto xml = juce::parseXML (stateTextOf (savedState (processor)));
     ASSERT_NE (xml, nullptr);
-    const auto* level = xml->getChildByAttribute ("id", ParameterIds::level);
+    const auto* level = xml->getChildByAttribute ("id", parameterIds::level);
     ASSERT_NE (level, nullptr);
     EXPECT_EQ (level->getDoubleAttribute ("value"), levelDefault);
 }
 
 TEST (SavedState, ChildrenThatNameNoParameterAreKeptWithoutEffect)
 {
-    const auto withExtras = offDefaultChildren() + test_support::paramElement ("sparkle", "3.0") + "<NOTES text=\"keep me\"/>";
+    const auto withExtras = offDefaultChildren() + brassling::test::paramElement ("sparkle", "3.0") + "<NOTES text=\"keep me\"/>";
 
     BrasslingGuitar processor;
     restore (processor, stateEnvelopeOf (stateText (withExtras)));
 
-    EXPECT_EQ (processor.parameters.getRawParameterValue (ParameterIds::input)->load(), test_support::offDefaultValueOf (ParameterIds::input));
+    EXPECT_EQ (processor.parameters.getRawParameterValue (parameterIds::input)->load(), brassling::test::offDefaultValueOf (parameterIds::input));
 
     const auto xml = juce::parseXML (stateTextOf (savedState (processor)));
     ASSERT_NE (xml, nullptr);

@@ -18,7 +18,9 @@
 #include <thread>
 #include <vector>
 
-namespace ParameterIds = brassling::ParameterIds;
+using namespace brassling::test;
+
+namespace parameterIds = brassling::parameterIds;
 
 // Several instances used at once the way hosts use them: each renders the
 // guitar recording on its own audio thread, another thread saves and restores
@@ -29,8 +31,8 @@ namespace ParameterIds = brassling::ParameterIds;
 
 namespace
 {
-    const auto& parameterIds = ParameterIds::all;
-    constexpr int numParameters = static_cast<int> (ParameterIds::all.size());
+    const auto& parameterIds = parameterIds::all;
+    constexpr int numParameters = static_cast<int> (parameterIds::all.size());
 
     struct Values
     {
@@ -60,16 +62,16 @@ namespace
 
     struct Setup
     {
-        test_support::ChannelCounts channels;
+        brassling::test::ChannelCounts channels;
         int blockSize;
     };
 
     // One instance per layout the plug-in plays in, each with a block size a
     // host might use.
-    constexpr Setup setups[] = { { test_support::acceptedChannelCounts[0], 64 },
-                                 { test_support::acceptedChannelCounts[1], 256 },
-                                 { test_support::acceptedChannelCounts[2], 1000 } };
-    static_assert (std::size (setups) == std::size (test_support::acceptedChannelCounts));
+    constexpr Setup setups[] = { { brassling::test::acceptedChannelCounts[0], 64 },
+                                 { brassling::test::acceptedChannelCounts[1], 256 },
+                                 { brassling::test::acceptedChannelCounts[2], 1000 } };
+    static_assert (std::size (setups) == std::size (brassling::test::acceptedChannelCounts));
     constexpr int numInstances = static_cast<int> (std::size (setups));
 
     // A thread of the test's own: runs its body until told to stop, and is
@@ -256,7 +258,7 @@ namespace
 
     bool setLayout (BrasslingGuitar& processor, Setup setup)
     {
-        return test_support::setLayout (processor, setup.channels.inputs, setup.channels.outputs);
+        return brassling::test::setLayout (processor, setup.channels.inputs, setup.channels.outputs);
     }
 
     // Saved states with every parameter somewhere else.
@@ -308,7 +310,7 @@ namespace
 
 TEST (ConcurrentHosting, InstancesRenderWhileStateParametersAndEditorsChurn)
 {
-    const auto recording = test_support::readClip (test_support::nylonScaleWav()).firstChannel;
+    const auto recording = brassling::test::readClip (brassling::test::nylonScaleWav()).firstChannel;
     ASSERT_GT (recording.size(), 48000u) << "the guitar recording in testdata/ could not be read";
 
     const auto states = makeStates (8);

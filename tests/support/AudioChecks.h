@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-namespace test_support
+namespace brassling::test
 {
     // No NaN and no infinity anywhere in the buffer.
     inline bool allFinite (const juce::AudioBuffer<float>& buffer)

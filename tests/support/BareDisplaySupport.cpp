@@ -11,10 +11,10 @@
 // come and go.
 namespace
 {
-    test_support::DisplayConnection& keptOpenConnection()
+    brassling::test::DisplayConnection& keptOpenConnection()
     {
         // Never destroyed: it is closed when the process ends.
-        static auto* const connection = new test_support::DisplayConnection();
+        static auto* const connection = new brassling::test::DisplayConnection();
         return *connection;
     }
 
@@ -27,7 +27,7 @@ namespace
     }();
 } // namespace
 
-bool test_support::displayIsReachable()
+bool brassling::test::displayIsReachable()
 {
     return keptOpenConnection().isOpen();
 }

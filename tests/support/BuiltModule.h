@@ -4,7 +4,7 @@
 
 // The "Brassling Guitar.vst3" this build made. The build's own tests load it
 // by name; the installed tools never look for it (they search where hosts do).
-namespace test_support
+namespace brassling::test
 {
     inline juce::File builtModule()
     {

@@ -7,7 +7,7 @@
 
 // The bus layouts the tests ask for, as a host asks: one input bus and one
 // output bus.
-namespace test_support
+namespace brassling::test
 {
     inline juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& input,
                                                        const juce::AudioChannelSet& output)

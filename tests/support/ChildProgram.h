@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-namespace test_support
+namespace brassling::test
 {
     struct ProgramResult
     {

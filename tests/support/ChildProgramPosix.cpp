@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace test_support
+namespace brassling::test
 {
     namespace
     {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace test_support
+namespace brassling::test
 {
     namespace
     {

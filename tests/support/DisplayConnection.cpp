@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-namespace test_support
+namespace brassling::test
 {
     namespace
     {

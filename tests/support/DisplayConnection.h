@@ -18,7 +18,7 @@ struct _XDisplay;
 // ignored for the whole process (and for each question asked here, whatever
 // handler is in place then), and each call here answers as if the window were
 // not there.
-namespace test_support
+namespace brassling::test
 {
     // Why a suite that puts windows on the display fails without one.
     inline constexpr const char* needsDisplayMessage = "needs a display: run under xvfb-run";

@@ -12,7 +12,7 @@
 // so this table is the check that a change to the plug-in's own table cannot
 // pass unnoticed. Every test that expects something of a parameter reads it
 // from here.
-namespace test_support
+namespace brassling::test
 {
     struct ExpectedParameter
     {

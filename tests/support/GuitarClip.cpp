@@ -2,7 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-namespace test_support
+namespace brassling::test
 {
     GuitarClip readClip (const juce::File& wavFile)
     {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace test_support
+namespace brassling::test
 {
     // A recorded clip from testdata/, read through the framework's own WAV
     // reader: the first channel as floats in [-1, 1].

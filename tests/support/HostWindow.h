@@ -6,19 +6,22 @@
 
 // A host's plug-in window: a native top-level window holding the hosted
 // editor, shown as soon as it is made. The editor stays the caller's.
-struct HostWindow : juce::DocumentWindow
+namespace brassling::test
 {
-    explicit HostWindow (juce::AudioProcessorEditor& editor, std::optional<juce::Point<int>> topLeft = {})
-        : juce::DocumentWindow ("Brassling Guitar", juce::Colours::black, juce::DocumentWindow::closeButton)
+    struct HostWindow : juce::DocumentWindow
     {
-        setUsingNativeTitleBar (true);
-        setContentNonOwned (&editor, true);
+        explicit HostWindow (juce::AudioProcessorEditor& editor, std::optional<juce::Point<int>> topLeft = {})
+            : juce::DocumentWindow ("Brassling Guitar", juce::Colours::black, juce::DocumentWindow::closeButton)
+        {
+            setUsingNativeTitleBar (true);
+            setContentNonOwned (&editor, true);
 
-        if (topLeft)
-            setTopLeftPosition (*topLeft);
+            if (topLeft)
+                setTopLeftPosition (*topLeft);
 
-        setVisible (true);
-    }
+            setVisible (true);
+        }
 
-    void closeButtonPressed() override {}
-};
+        void closeButtonPressed() override {}
+    };
+}

@@ -11,30 +11,33 @@ namespace juce
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
-// Runs the message loop for a while, as a host's event loop would.
-inline void pumpMessages (int milliseconds)
+namespace brassling::test
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-
-    while (juce::Time::getMillisecondCounterHiRes() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
-
-// Runs the message loop until a condition holds or the time runs out, and
-// says whether it came to hold.
-inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
-
-    while (! condition())
+    // Runs the message loop for a while, as a host's event loop would.
+    inline void pumpMessages (int milliseconds)
     {
-        if (juce::Time::getMillisecondCounterHiRes() >= end)
-            return false;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
 
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
     }
 
-    return true;
+    // Runs the message loop until a condition holds or the time runs out, and
+    // says whether it came to hold.
+    inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 2000)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMilliseconds;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() >= end)
+                return false;
+
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
 }

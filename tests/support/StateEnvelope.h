@@ -7,7 +7,7 @@
 // Saved-state bytes as the framework's binary envelope wraps the state text:
 // the magic number, the length field, the text and its terminating zero, all
 // four-byte numbers little-endian.
-namespace test_support
+namespace brassling::test
 {
     inline constexpr std::uint32_t stateEnvelopeMagic = 0x21324356; // "VC2!" in the file
 

@@ -7,7 +7,7 @@
 // Saved-state texts as the plug-in writes them: the XML declaration, a space,
 // then one root element holding a PARAM child for each parameter. Tests build
 // the states they restore from these, whole or altered.
-namespace test_support
+namespace brassling::test
 {
     inline const juce::String stateDeclaration { "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" };
     inline constexpr const char* stateRootName = "BrasslingGuitar";

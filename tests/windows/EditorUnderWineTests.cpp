@@ -12,6 +12,10 @@
 
 #include <vector>
 
+using brassling::test::HostWindow;
+using brassling::test::pumpMessages;
+using brassling::test::pumpMessagesUntil;
+
 namespace
 {
     struct ChildWindow

@@ -37,7 +37,7 @@ namespace
 
 TEST_F (UnicodePaths, HostInfoLoadsTheBundleFolder)
 {
-    const auto result = test_support::runProgram ({ BRASSLING_HOST_INFO_PATH, "--plugin", bundle.getFullPathName() });
+    const auto result = brassling::test::runProgram ({ BRASSLING_HOST_INFO_PATH, "--plugin", bundle.getFullPathName() });
 
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("name: Brassling Guitar")) << result.output;
@@ -47,8 +47,8 @@ TEST_F (UnicodePaths, HostInfoLoadsTheBundleFolder)
 TEST_F (UnicodePaths, RenderReadsAndWritesThroughSuchPaths)
 {
     const auto output = folder.getChildFile (juce::CharPointer_UTF8 ("Blech \xe2\x99\xaa Ausgabe.wav"));
-    const auto result = test_support::runProgram ({ BRASSLING_RENDER_PATH, "--plugin", bundle.getFullPathName(),
-                                                    "--set", "mix=50", input.getFullPathName(), output.getFullPathName() });
+    const auto result = brassling::test::runProgram ({ BRASSLING_RENDER_PATH, "--plugin", bundle.getFullPathName(),
+                                                       "--set", "mix=50", input.getFullPathName(), output.getFullPathName() });
 
     EXPECT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains (output.getFullPathName())) << result.output;
@@ -61,7 +61,7 @@ TEST_F (UnicodePaths, ABundleFolderWithNoModuleInsideIsAnError)
     const auto empty = folder.getChildFile ("Empty.vst3");
     ASSERT_TRUE (empty.getChildFile ("Contents/x86_64-win").createDirectory());
 
-    const auto result = test_support::runProgram ({ BRASSLING_HOST_INFO_PATH, empty.getFullPathName() });
+    const auto result = brassling::test::runProgram ({ BRASSLING_HOST_INFO_PATH, empty.getFullPathName() });
 
     EXPECT_EQ (result.exitCode, 1) << result.output;
     EXPECT_TRUE (result.output.contains ("error")) << result.output;

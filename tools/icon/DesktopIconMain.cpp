@@ -21,15 +21,15 @@ namespace
         juce::Graphics g (image);
 
         const auto square = juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (size), static_cast<float> (size));
-        g.setColour (trumpetIcon::faceColour);
+        g.setColour (brassling::trumpetIcon::faceColour);
         g.fillRoundedRectangle (square, static_cast<float> (size) * 0.18f);
 
         // The trumpet's area of the face, centred in the square with a margin.
         const auto target = square.reduced (static_cast<float> (size) * 0.1f);
         g.addTransform (juce::RectanglePlacement (juce::RectanglePlacement::centred)
-                            .getTransformToFit (trumpetIcon::area(), target));
-        g.setColour (trumpetIcon::brassColour);
-        trumpetIcon::paint (g);
+                            .getTransformToFit (brassling::trumpetIcon::area(), target));
+        g.setColour (brassling::trumpetIcon::brassColour);
+        brassling::trumpetIcon::paint (g);
         return image;
     }
 
