@@ -33,9 +33,11 @@ endfunction ()
 brassling_mend (dsp.ttl "\t\tfoaf:homepage <> ;\n" "" "an empty homepage")
 brassling_mend (dsp.ttl "\t\tfoaf:mbox <> ;\n" "" "an empty e-mail")
 
+# Its class, which hosts sort and label plug-ins by (the VST3 says Fx |
+# Pitch Shift); without one they fall back to a label of doap:Project. And
 # doap:maintainer and doap:release describe a project; the plug-in is one.
-brassling_mend (dsp.ttl "\ta lv2:Plugin ;\n\tdoap:name" "\ta lv2:Plugin , doap:Project ;\n\tdoap:name"
-                "the plug-in as a doap:Project")
+brassling_mend (dsp.ttl "\ta lv2:Plugin ;\n\tdoap:name" "\ta lv2:Plugin , lv2:PitchPlugin , doap:Project ;\n\tdoap:name"
+                "the plug-in's class, and the plug-in as a doap:Project")
 
 # ui:noUserResize is a feature, not extension data; the window still states
 # it as an optional feature. opts:interface is extension data, not a feature.
@@ -44,18 +46,27 @@ brassling_mend (ui.ttl "\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resi
 brassling_mend (ui.ttl "\t\tui:noUserResize ,\n\t\topts:interface ,\n\t\topts:options ;"
                 "\t\tui:noUserResize ,\n\t\topts:options ;" "the options interface as a feature")
 
-# The preset's state holds the program number under a key the description
-# never defines; defined here, with a label, as the state extension asks.
+# The generator makes an LV2 preset of each program. The plug-in's one
+# program has no name and no settings of its own: hosts would list a blank
+# preset that does nothing, beside the factory presets the build adds
+# (cmake/AddLv2Presets.cmake). It is left out of the LV2 bundle; the VST3
+# keeps its program list as it is.
 file (READ "${BUNDLE}/manifest.ttl" manifest)
-string (REGEX MATCH "<([^>]*:Program)>" program_key "${manifest}")
+string (FIND "${manifest}" ":preset1>\n\ta pset:Preset ;" program_preset)
 
-if (NOT program_key)
-    message (FATAL_ERROR "FixLv2Description: manifest.ttl names no program key")
-endif ()
+if (NOT program_preset EQUAL -1)
+    # From the start of the preset's line to the end of its statement.
+    string (SUBSTRING "${manifest}" 0 ${program_preset} before)
+    string (FIND "${before}" "\n<" start REVERSE)
+    string (SUBSTRING "${manifest}" ${start} -1 rest)
+    string (FIND "${rest}" "; ] .\n" length)
 
-set (program_definition "\n${program_key}\n\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;\n\t<http://www.w3.org/2000/01/rdf-schema#label> \"Program\" ;\n\t<http://www.w3.org/2000/01/rdf-schema#range> <http://www.w3.org/2001/XMLSchema#int> .\n")
-string (FIND "${manifest}" "${program_definition}" defined)
+    if (start EQUAL -1 OR length EQUAL -1)
+        message (FATAL_ERROR "FixLv2Description: manifest.ttl no longer holds the program's preset in the form expected")
+    endif ()
 
-if (defined EQUAL -1)
-    file (APPEND "${BUNDLE}/manifest.ttl" "${program_definition}")
+    math (EXPR end "${start} + ${length} + 6")
+    string (SUBSTRING "${manifest}" 0 ${start} head)
+    string (SUBSTRING "${manifest}" ${end} -1 tail)
+    file (WRITE "${BUNDLE}/manifest.ttl" "${head}${tail}")
 endif ()

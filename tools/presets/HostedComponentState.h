@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// What a VST3 host stores as a hosted plug-in's state: the component's own
+// bytes (IComponent::getState), and the processor class ID a preset file
+// names them by, read from the module's class factory.
+namespace brassling::presets
+{
+    // The processor's class ID as 32 hex characters, or empty (with `error`
+    // set) when the module has no effect class.
+    juce::String processorClassId (const juce::File& bundle, juce::String& error);
+
+    // The component state bytes of a hosted VST3 plug-in; empty when the
+    // plug-in gives none.
+    juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin);
+
+    // The plug-in's own state bytes inside the component state: the
+    // framework's wrapper appends a trailer of its own (8 zero bytes, its
+    // private tree, the tree's size as int64, "JUCEPrivateData"), which the
+    // plug-in never sees. Bytes without the trailer come back unchanged.
+    juce::MemoryBlock withoutWrapperTrailer (const juce::MemoryBlock& componentStateBytes);
+}
