@@ -1,5 +1,6 @@
 #include "ExpectedParameters.h"
 #include "Lv2Data.h"
+#include "presets/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -111,17 +112,32 @@ TEST_F (Lv2Bundle, ManifestDeclaresThePluginItsBinaryAndItsWindow)
     EXPECT_EQ (only (manifest, window, lv2 + "binary"), binary);
     EXPECT_TRUE (fs::is_regular_file (fileInBundle (only (manifest, window, rdfs + "seeAlso"))));
 
-    // The single program, offered as a preset with its empty name.
+    // The factory presets, each with its name; the single unnamed program is
+    // no preset, which hosts would list as a blank entry.
     const auto presets = manifest.subjects (lv2 + "appliesTo", plugin);
-    ASSERT_EQ (presets.size(), 1u);
-    EXPECT_EQ (only (manifest, presets.front(), rdfs + "label").text, "");
+    std::set<std::string> names;
+
+    for (const auto& preset : presets)
+    {
+        EXPECT_EQ (only (manifest, preset, rdf + "type").text, "http://lv2plug.in/ns/ext/presets#Preset");
+        EXPECT_TRUE (fs::is_regular_file (fileInBundle (only (manifest, preset, rdfs + "seeAlso"))));
+        names.insert (only (manifest, preset, rdfs + "label").text);
+    }
+
+    std::set<std::string> expectedNames;
+
+    for (const auto& preset : brassling::factoryPresets::all)
+        expectedNames.insert (preset.name);
+
+    EXPECT_EQ (names, expectedNames);
 }
 
 TEST_F (Lv2Bundle, IdentityIsTheSameAsInEveryOtherFormat)
 {
-    // An effect, not an instrument; a project too, which its maintainer and
-    // release describe.
-    EXPECT_EQ (texts (dsp.objects (plugin, rdf + "type")), (std::set<std::string> { lv2 + "Plugin", doap + "Project" }));
+    // An effect of the pitch class, as the VST3 is "Fx|Pitch Shift", not an
+    // instrument; a project too, which its maintainer and release describe.
+    EXPECT_EQ (texts (dsp.objects (plugin, rdf + "type")),
+               (std::set<std::string> { lv2 + "Plugin", lv2 + "PitchPlugin", doap + "Project" }));
     EXPECT_EQ (only (dsp, plugin, doap + "name").text, "Brassling Guitar");
 
     const auto maintainer = only (dsp, plugin, doap + "maintainer");

@@ -131,6 +131,10 @@ namespace brassling::test
             ::dlclose (lib.handle);
     }
 
+    const void* Lv2Host::descriptor() const { return library->descriptor; }
+    void* Lv2Host::instanceHandle() const { return library->instance; }
+    const void* const* Lv2Host::features() const { return reinterpret_cast<const void* const*> (library->features); }
+
     uint32_t Lv2Host::map (const char* uriToMap)
     {
         return urids.emplace (uriToMap, static_cast<uint32_t> (urids.size() + 1)).first->second;

@@ -43,6 +43,13 @@ namespace brassling::test
         // block, by parameter URI.
         std::map<std::string, float> reportedParameters();
 
+        // What a state library (lilv) needs to restore a state into this
+        // instance, as LV2's own types: the LV2_Descriptor, the LV2_Handle, and
+        // the host's features (the URID map first), null-terminated.
+        const void* descriptor() const;
+        void* instanceHandle() const;
+        const void* const* features() const;
+
     private:
         struct Library;
 
