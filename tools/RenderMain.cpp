@@ -94,6 +94,12 @@ int main (int argc, char* argv[])
             return 0;
         }
 
+        if (options.listPresets)
+        {
+            std::cout << describePresets();
+            return 0;
+        }
+
         if (options.plugin == juce::File())
             options.plugin = installedModuleOrThrow();
 

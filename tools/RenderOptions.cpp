@@ -2,6 +2,7 @@
 
 #include "InstalledModule.h"
 #include "PluginHosting.h"
+#include "presets/FactoryPresets.h"
 
 namespace brassling::tools
 {
@@ -23,6 +24,38 @@ namespace brassling::tools
                 throw RenderError ("--set needs ID=VALUE, for example --set mix=70, not \"" + text + "\"", true);
 
             return { text.substring (0, equals).trim(), text.substring (equals + 1).trim() };
+        }
+
+        juce::String presetNames()
+        {
+            juce::StringArray names;
+
+            for (const auto& preset : factoryPresets::all)
+                names.add (preset.name);
+
+            return names.joinIntoString (", ");
+        }
+
+        // A factory preset's six values, as settings in the order hosts list
+        // the parameters; later --set options change them.
+        void addPresetSettings (RenderOptions& options, const juce::String& name)
+        {
+            for (const auto& preset : factoryPresets::all)
+            {
+                if (! name.equalsIgnoreCase (preset.name))
+                    continue;
+
+                for (const auto* id : parameterIds::all)
+                {
+                    float value = 0.0f;
+                    factoryPresets::valueOf (preset, id, value);
+                    options.settings.emplace_back (id, juce::String (value));
+                }
+
+                return;
+            }
+
+            throw RenderError ("unknown preset \"" + name + "\" (presets: " + presetNames() + "; see --list-presets)", true);
         }
     }
 
@@ -46,6 +79,10 @@ namespace brassling::tools
                 options.showHelp = true;
             else if (argument == "--set")
                 options.settings.push_back (parseSetting (valueOf()));
+            else if (argument == "--preset")
+                addPresetSettings (options, valueOf());
+            else if (argument == "--list-presets")
+                options.listPresets = true;
             else if (argument == "--plugin")
                 options.plugin = hosting::resolveUserPath (valueOf());
             else if (argument == "--block-size")
@@ -70,7 +107,7 @@ namespace brassling::tools
                 files.add (argument);
         }
 
-        if (options.showHelp)
+        if (options.showHelp || options.listPresets)
             return options;
 
         if (files.size() != 2)
@@ -92,6 +129,8 @@ namespace brassling::tools
                                   "channel count are the input's. The output format follows OUTPUT's extension\n"
                                   "(.wav, .aif, .aiff or .flac); OUTPUT is replaced only when the render succeeds.\n"
                                   "\n"
+                                  "  --preset NAME     start from a factory preset (any letter case; --list-presets\n"
+                                  "                    names them); a --set after it changes one value on top\n"
                                   "  --set ID=VALUE    set a parameter by its ID, in its own units; repeatable:\n"
                                   "                    input (dB, -12..30)      gate (dB, -80..-20)\n"
                                   "                    brightness (0..1)        mix (%, 0..100)\n"
@@ -102,12 +141,24 @@ namespace brassling::tools
                                   "                    the plug-in's tail (0.5 s), so the last note's release is kept\n"
                                   "  --plugin PATH     the .vst3 bundle to use; by default the first \"{bundle name}\"\n"
                                   "                    in {module search}\n"
+                                  "  --list-presets    the factory presets, with what each is for\n"
                                   "  --help            this text\n"
                                   "\n"
-                                  "Example: brassling-render --set mix=70 --set ensemble=on guitar.wav brass.wav\n";
+                                  "Example: brassling-render --set mix=70 --set ensemble=on guitar.wav brass.wav\n"
+                                  "         brassling-render --preset \"brass section\" --set mix=80 guitar.wav brass.wav\n";
 
         return text.replace ("{largest block}", juce::String (maximumBlockSize))
             .replace ("{bundle name}", moduleBundleName)
             .replace ("{module search}", describeModuleSearch());
+    }
+
+    juce::String describePresets()
+    {
+        juce::String text;
+
+        for (const auto& preset : factoryPresets::all)
+            text << juce::String (preset.name).paddedRight (' ', 18) << preset.description << "\n";
+
+        return text;
     }
 }

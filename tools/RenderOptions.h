@@ -27,6 +27,7 @@ namespace brassling::tools
         int bitDepth = 24;      // 32 means 32-bit float
         bool renderTail = true; // run on past the input for the plug-in's tail
         bool showHelp = false;
+        bool listPresets = false;
     };
 
     constexpr int maximumBlockSize = 8192;
@@ -35,4 +36,7 @@ namespace brassling::tools
     RenderOptions parseRenderOptions (const juce::StringArray& arguments);
 
     juce::String renderUsage();
+
+    // The factory presets, one a line: name and what it is for.
+    juce::String describePresets();
 }

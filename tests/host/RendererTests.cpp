@@ -166,6 +166,9 @@ TEST_F (RendererTest, BadInputGivesOneErrorLineANonZeroExitAndNoFile)
         { "bad setting spares an existing output", { "--set", "mix=-1", "{dir}/guitar.wav", "{dir}/existing.wav" }, "outside its range", 1 },
         { "plug-in not a module", { "--plugin", "{dir}/notes.txt", "{dir}/guitar.wav", "{dir}/out.wav" }, "not a VST3 module", 1 },
         { "plug-in missing", { "--plugin", "{dir}/none.vst3", "{dir}/guitar.wav", "{dir}/out.wav" }, "no VST3 module at", 1 },
+        { "unknown preset", { "--preset", "Trumpet", "{dir}/guitar.wav", "{dir}/out.wav" },
+          "unknown preset \"Trumpet\" (presets: Solo Trumpet, Brass Section, Muted Horn, Guitar and Horn, Driven Horn, Quiet Pickups;", 2 },
+        { "preset without a name", { "{dir}/guitar.wav", "{dir}/out.wav", "--preset" }, "--preset needs a value", 2 },
     };
 
     for (const auto& c : cases)
@@ -267,4 +270,38 @@ TEST_F (RendererTest, AtMixZeroTheRenderIsTheInputThenSilence)
 
     EXPECT_EQ (differing, 0);
     EXPECT_EQ (rendered.getMagnitude (0, inputLength, 24000), 0.0f);
+}
+
+TEST_F (RendererTest, APresetByItsNameInAnyCaseIsItsSixValuesAndASetAfterItChangesOne)
+{
+    const auto list = runRenderer ({ "--list-presets" });
+    ASSERT_EQ (list.exitCode, 0) << list.output;
+    EXPECT_TRUE (list.output.contains ("Brass Section     Three detuned horns spread left and right.")) << list.output;
+    EXPECT_EQ (juce::StringArray::fromLines (list.output.trimEnd()).size(), 6);
+
+    // The preset's values written out, the mix changed as the --set after it asks.
+    const auto byPreset = runRenderer (withPaths ({ "--preset", "bRASS sECTION", "--set", "mix=80", "{dir}/guitar.wav", "{dir}/preset.wav" }));
+    const auto byValues = runRenderer (withPaths ({ "--set", "input=6", "--set", "gate=-55", "--set", "brightness=0.65", "--set", "mix=80",
+                                                    "--set", "level=-8", "--set", "ensemble=on", "{dir}/guitar.wav", "{dir}/values.wav" }));
+    const auto defaults = runRenderer (withPaths ({ "--set", "mix=80", "{dir}/guitar.wav", "{dir}/defaults.wav" }));
+    ASSERT_EQ (byPreset.exitCode, 0) << byPreset.output;
+    ASSERT_EQ (byValues.exitCode, 0) << byValues.output;
+    ASSERT_EQ (defaults.exitCode, 0) << defaults.output;
+
+    juce::MemoryBlock preset, values, plain;
+    ASSERT_TRUE (file ("preset.wav").loadFileAsData (preset));
+    ASSERT_TRUE (file ("values.wav").loadFileAsData (values));
+    ASSERT_TRUE (file ("defaults.wav").loadFileAsData (plain));
+    EXPECT_TRUE (preset == values);
+    EXPECT_FALSE (preset == plain);
+
+    // A --set before the preset is the preset's to replace.
+    const auto overridden = runRenderer (withPaths ({ "--set", "mix=80", "--preset", "Brass Section", "{dir}/guitar.wav", "{dir}/before.wav" }));
+    const auto presetAlone = runRenderer (withPaths ({ "--preset", "Brass Section", "{dir}/guitar.wav", "{dir}/alone.wav" }));
+    ASSERT_EQ (overridden.exitCode, 0) << overridden.output;
+    ASSERT_EQ (presetAlone.exitCode, 0) << presetAlone.output;
+    juce::MemoryBlock before, alone;
+    ASSERT_TRUE (file ("before.wav").loadFileAsData (before));
+    ASSERT_TRUE (file ("alone.wav").loadFileAsData (alone));
+    EXPECT_TRUE (before == alone);
 }
