@@ -80,7 +80,20 @@ build_linux() {
     echo "package: building the plug-in, the app, the renderer and the icon in $build_dir"
     cmake --build "$build_dir" --parallel "$jobs" --target \
         BrasslingGuitar_VST3 BrasslingGuitar_LV2 BrasslingGuitar_Standalone \
-        brassling-render brassling_desktop_icon -- --quiet
+        brassling-render brassling_desktop_icon BrasslingGuitar_Presets -- --quiet
+}
+
+# The factory presets' VST3 files, made by the Linux build; the Windows zip
+# carries the same files (they are the plug-in's state, the same bytes on
+# every platform).
+vst3_presets() { echo "$build_dir/presets/vst3"; }
+
+# The folder VST3 hosts look for a plug-in's presets in, under a presets root.
+vst3_preset_folder() { echo "$1/VORQ/Brassling Guitar"; }
+
+copy_vst3_presets() {
+    mkdir -p "$1"
+    cp "$(vst3_presets)"/*.vstpreset "$1/"
 }
 
 # The files both Linux packages carry, under PREFIX-like folder names.
@@ -97,6 +110,7 @@ make_deb() {
 
     cp -R "$(artefacts)/VST3/Brassling Guitar.vst3" "$stage/usr/lib/vst3/"
     cp -R "$(artefacts)/LV2/Brassling Guitar.lv2" "$stage/usr/lib/lv2/"
+    copy_vst3_presets "$(vst3_preset_folder "$stage/usr/share/vst3/presets")"
     cp "$(artefacts)/Standalone/Brassling Guitar" "$stage/usr/bin/brassling-guitar"
     cp "$build_dir/tools/brassling-render" "$stage/usr/bin/brassling-render"
     cp "$root/packaging/linux/brassling-guitar.desktop" "$stage/usr/share/applications/"
@@ -144,6 +158,7 @@ make_tarball() {
     mkdir -p "$stage/$top/bin" "$stage/$top/share/applications" "$stage/$top/share/icons"
 
     cp -R "$(artefacts)/VST3/Brassling Guitar.vst3" "$(artefacts)/LV2/Brassling Guitar.lv2" "$stage/$top/"
+    copy_vst3_presets "$stage/$top/vst3-presets"
     cp "$(artefacts)/Standalone/Brassling Guitar" "$stage/$top/bin/brassling-guitar"
     cp "$build_dir/tools/brassling-render" "$stage/$top/bin/brassling-render"
     cp "$root/packaging/linux/brassling-guitar.desktop" "$stage/$top/share/applications/"
@@ -182,6 +197,11 @@ make_windows_zip() {
     # works as it is; installing means copying the bundle to Common Files\VST3.
     cp -R "$release/VST3/Brassling Guitar.vst3" "$stage/$top/"
     cp "$release/Standalone/Brassling Guitar.exe" "$windows_build_dir/tools/brassling-render.exe" "$stage/$top/"
+    # Laid out as under C:\ProgramData, where Windows hosts look for them.
+    if [ ! -d "$(vst3_presets)" ]; then
+        build_linux
+    fi
+    copy_vst3_presets "$(vst3_preset_folder "$stage/$top/VST3 Presets")"
     cp "$root/README.md" "$root/LICENSE" "$stage/$top/"
     normalise_modes "$stage"
     stamp_tree "$stage"

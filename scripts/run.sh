@@ -25,6 +25,7 @@ install_by_swap() {
 }
 
 install_by_swap "$artefacts/VST3/Brassling Guitar.vst3" "$HOME/.vst3/Brassling Guitar.vst3"
+install_by_swap "$build_dir/presets/vst3" "$HOME/.vst3/presets/VORQ/Brassling Guitar"
 install_by_swap "$artefacts/LV2/Brassling Guitar.lv2" "$HOME/.lv2/Brassling Guitar.lv2"
 install_by_swap "$artefacts/Standalone/Brassling Guitar" "$bin_dir/brassling-guitar"
 install_by_swap "$build_dir/tools/brassling-render" "$bin_dir/brassling-render"

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs Brassling Guitar from this folder: the VST3 and LV2 plug-ins, the
-# standalone app, the renderer and the app's desktop entry and icon.
+# VST3 factory presets, the standalone app, the renderer and the app's desktop
+# entry and icon.
 #
-#   ./install.sh                   for you: ~/.vst3, ~/.lv2, ~/.local/bin, ~/.local/share
-#   ./install.sh --system          for everyone: /usr/local/lib/vst3, /usr/local/lib/lv2,
-#                                  /usr/local/bin, /usr/local/share (run as root)
+#   ./install.sh                   for you: ~/.vst3, ~/.vst3/presets, ~/.lv2, ~/.local/bin,
+#                                  ~/.local/share
+#   ./install.sh --system          for everyone: /usr/local/lib/vst3, /usr/local/share/vst3/presets,
+#                                  /usr/local/lib/lv2, /usr/local/bin, /usr/local/share (as root)
 #   ./install.sh --uninstall       removes what the first form installed
 #   ./install.sh --system --uninstall
 set -euo pipefail
@@ -17,18 +19,20 @@ for argument in "$@"; do
     case "$argument" in
         --system) system=true ;;
         --uninstall) uninstall=true ;;
-        -h | --help) sed -n '2,10p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,12p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "install.sh: unknown option $argument (see --help)" >&2; exit 2 ;;
     esac
 done
 
 if $system; then
     vst3_dir=/usr/local/lib/vst3
+    vst3_presets_dir=/usr/local/share/vst3/presets
     lv2_dir=/usr/local/lib/lv2
     bin_dir=/usr/local/bin
     share_dir=/usr/local/share
 else
     vst3_dir="$HOME/.vst3"
+    vst3_presets_dir="$HOME/.vst3/presets"
     lv2_dir="$HOME/.lv2"
     bin_dir="$HOME/.local/bin"
     share_dir="${XDG_DATA_HOME:-$HOME/.local/share}"
@@ -42,6 +46,7 @@ done
 # What goes where: source in this folder, then target.
 pieces=(
     "Brassling Guitar.vst3" "$vst3_dir/Brassling Guitar.vst3"
+    "vst3-presets" "$vst3_presets_dir/VORQ/Brassling Guitar"
     "Brassling Guitar.lv2" "$lv2_dir/Brassling Guitar.lv2"
     "bin/brassling-guitar" "$bin_dir/brassling-guitar"
     "bin/brassling-render" "$bin_dir/brassling-render"
