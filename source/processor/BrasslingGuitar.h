@@ -21,9 +21,8 @@ public:
 
     // BRASSLING_NONBLOCKING: the audio path, and preparing the engine and
     // resetting it, which hosts may do from their audio thread. prepareToPlay
-    // itself is not marked: in an LV2 instance it also announces the
-    // parameter values (Lv2ParameterAnnouncement.h), which the framework's
-    // LV2 wrapper only ever has done while the host instantiates the plug-in.
+    // does nothing but prepare the engine. (An LV2 host learns the parameter
+    // values from the LV2 entry point, source/lv2/Lv2Entry.cpp.)
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) BRASSLING_NONBLOCKING override;

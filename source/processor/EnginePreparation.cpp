@@ -1,5 +1,4 @@
 #include "BrasslingGuitar.h"
-#include "Lv2ParameterAnnouncement.h"
 
 #include <cmath>
 
@@ -40,11 +39,6 @@ namespace
 void BrasslingGuitar::prepareToPlay (double sampleRate, int)
 {
     prepareEngine (sampleRate);
-
-    // After the engine's preparation, which seeds the smoothers from the raw
-    // values: the framework's parameter tree may rewrite a raw value as it
-    // hears the announcement.
-    announceParameterValuesToLv2Host (*this);
 }
 
 void BrasslingGuitar::prepareEngine (double sampleRate) noexcept BRASSLING_NONBLOCKING

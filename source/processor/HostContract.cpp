@@ -1,4 +1,5 @@
 #include "BrasslingGuitar.h"
+#include "CreatedProcessor.h"
 #include "ParameterIds.h"
 
 #include "../editor/GuitarEditor.h"
@@ -65,5 +66,7 @@ bool BrasslingGuitar::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new BrasslingGuitar();
+    auto* processor = new BrasslingGuitar();
+    noteCreatedProcessor (processor);
+    return processor;
 }

@@ -91,10 +91,8 @@ int main (int argc, char** argv)
         }
     }
 
-    // An instance the LV2 wrapper makes also announces its parameter values
-    // each time it is prepared, through the framework's listener locks; that
-    // is part of prepareToPlay, but not of the engine's preparation the
-    // audio path may run.
+    // An instance the LV2 wrapper makes, whose wrapper type the processor
+    // sees, runs the same clean path.
     std::printf ("as an LV2 instance: 2000 blocks, %d with a note, audio path clean\n",
                  playAsAHost (1, 2, juce::AudioProcessor::wrapperType_LV2));
     return 0;
