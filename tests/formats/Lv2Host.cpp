@@ -175,6 +175,15 @@ namespace brassling::test
             lv2_atom_forge_pop (&forge, &object);
         }
 
+        if (askForValues)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Get));
+            lv2_atom_forge_pop (&forge, &object);
+            askForValues = false;
+        }
+
         lv2_atom_forge_pop (&forge, &sequence);
         pendingParameters.clear();
 
@@ -182,6 +191,18 @@ namespace brassling::test
         auto* output = reinterpret_cast<LV2_Atom*> (controlOut.data());
         output->size = controlBufferBytes - sizeof (LV2_Atom);
         output->type = map (LV2_ATOM__Chunk);
+    }
+
+    void Lv2Host::reactivate()
+    {
+        if (! loadError.empty())
+            return;
+
+        if (library->descriptor->deactivate != nullptr)
+            library->descriptor->deactivate (library->instance);
+
+        if (library->descriptor->activate != nullptr)
+            library->descriptor->activate (library->instance);
     }
 
     void Lv2Host::run (const float* const* input, float* const* output, uint32_t numSamples)

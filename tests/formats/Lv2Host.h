@@ -34,6 +34,14 @@ namespace brassling::test
         // Sent with the next block, in the parameter's own units.
         void setParameter (const std::string& parameterUri, float value);
 
+        // A patch:Get for every parameter, sent with the next block, as a host
+        // asks when it opens its controls.
+        void askForParameterValues() { askForValues = true; }
+
+        // Deactivates and activates the instance again, as a host does after
+        // running it once to measure it.
+        void reactivate();
+
         // One block of stereo audio through the plug-in.
         void run (const float* const* input, float* const* output, uint32_t numSamples);
 
@@ -63,6 +71,7 @@ namespace brassling::test
         std::vector<std::vector<float>> inputBuffers, outputBuffers;
         std::vector<uint64_t> controlIn, controlOut; // 64-bit words keep the atoms aligned
         std::vector<std::pair<uint32_t, float>> pendingParameters;
+        bool askForValues = false;
 
         uint32_t map (const char* uriToMap);
         std::string unmap (uint32_t urid) const;

@@ -219,6 +219,48 @@ TEST_F (Lv2HostView, ParametersStartAtTheirDefaultsInTheDescriptionAndInWhatTheP
     EXPECT_TRUE (host.reportedParameters().empty());
 }
 
+TEST_F (Lv2HostView, EveryValueIsSentAgainAfterReactivationAndWhenTheHostAsks)
+{
+    Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
+    ASSERT_EQ (host.error(), "");
+
+    const std::array<float, blockSize> silence {};
+    std::array<float, blockSize> left {}, right {};
+    const float* in[] = { silence.data(), silence.data() };
+    float* out[] = { left.data(), right.data() };
+
+    // A host that measures the instance in one run drops what that run sent.
+    host.run (in, out, blockSize);
+    host.setParameter (parameterUri (parameterIds::mix), 30.0f);
+    host.run (in, out, blockSize);
+    host.run (in, out, blockSize);
+    EXPECT_TRUE (host.reportedParameters().empty());
+
+    const auto expectEveryValue = [&] (const char* when) {
+        SCOPED_TRACE (when);
+        const auto reported = host.reportedParameters();
+        EXPECT_EQ (reported.size(), std::size (brassling::test::expectedParameters));
+
+        for (const auto& parameter : brassling::test::expectedParameters)
+        {
+            const auto uri = parameterUri (parameter.id);
+            ASSERT_EQ (reported.count (uri), 1u) << parameter.id;
+            EXPECT_FLOAT_EQ (reported.at (uri), std::string (parameter.id) == parameterIds::mix ? 30.0f : parameter.defaultValue);
+        }
+    };
+
+    host.reactivate();
+    host.run (in, out, blockSize);
+    expectEveryValue ("after reactivation");
+
+    host.run (in, out, blockSize);
+    EXPECT_TRUE (host.reportedParameters().empty());
+
+    host.askForParameterValues();
+    host.run (in, out, blockSize);
+    expectEveryValue ("in answer to patch:Get");
+}
+
 TEST_F (Lv2HostView, RendersTheSameSamplesAsTheVst3Module)
 {
     const auto signal = guitarSignal();

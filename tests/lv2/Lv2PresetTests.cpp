@@ -206,3 +206,40 @@ TEST_F (Lv2Presets, EachRestoredThroughLilvSoundsAsTheVst3ModuleWithItsPresetFil
         EXPECT_GT (lv2.getRMSLevel (0, 0, lv2.getNumSamples()), 0.01f) << "no brass";
     }
 }
+
+TEST_F (Lv2Presets, AHostAskingAfterAPresetIsAppliedHearsThePresetsValues)
+{
+    const auto found = presetsFound (world, plugin);
+    const auto& preset = brassling::factoryPresets::all[1];
+    ASSERT_EQ (found.count (preset.name), 1u);
+
+    Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
+    ASSERT_EQ (host.error(), "");
+    const auto* const* features = reinterpret_cast<const LV2_Feature* const*> (host.features());
+
+    auto* presetNode = lilv_new_uri (world, found.at (preset.name).c_str());
+    auto* state = lilv_state_new_from_world (world, static_cast<LV2_URID_Map*> (features[0]->data), presetNode);
+    lilv_node_free (presetNode);
+    ASSERT_NE (state, nullptr);
+    LilvInstance instance { static_cast<const LV2_Descriptor*> (host.descriptor()), host.instanceHandle(), nullptr };
+    lilv_state_restore (state, &instance, nullptr, nullptr, 0, features);
+    lilv_state_free (state);
+
+    const std::vector<float> silence (blockSize);
+    std::vector<float> left (blockSize), right (blockSize);
+    const float* in[] = { silence.data(), silence.data() };
+    float* out[] = { left.data(), right.data() };
+    host.run (in, out, blockSize);
+    host.askForParameterValues();
+    host.run (in, out, blockSize);
+    const auto reported = host.reportedParameters();
+
+    for (const auto* id : brassling::parameterIds::all)
+    {
+        float value = 0.0f;
+        brassling::factoryPresets::valueOf (preset, id, value);
+        const auto uri = pluginUri + ":" + id;
+        ASSERT_EQ (reported.count (uri), 1u) << id;
+        EXPECT_FLOAT_EQ (reported.at (uri), value) << id;
+    }
+}
