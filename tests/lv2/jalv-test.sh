@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The LV2 bundle in a real host: jalv 1.6 on a JACK server of its own with a
+# dummy driver. Its generic window (jalv.gtk3 -g) asks for the values with a
+# patch:Get when it opens; the dump of what the plug-in sends it (-d) must hold
+# every parameter's true value, for a new instance and for a saved session
+# reopened. Its console lists the presets: the factory presets by name, no
+# unnamed one. (Its console's "controls" cannot show parameter values: jalv
+# 1.6.6 prints the value of port 0 there for every parameter that is not a
+# port.)
+#
+#   jalv-test.sh BUNDLE PLUGIN-URI
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+bundle="$1"
+uri="$2"
+server="brassling-jalv-$$"
+work="$(mktemp -d)"
+jackd_pid=""
+
+finish() {
+    if [ -n "$jackd_pid" ]; then
+        kill "$jackd_pid" 2>/dev/null || true
+        wait "$jackd_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap finish EXIT
+
+export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
+export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+
+echo "jalv-test: starting a JACK server with the dummy driver ($server)"
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+for _ in $(seq 50); do
+    if jack_lsp >/dev/null 2>&1; then break; fi
+    sleep 0.1
+done
+jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "jalv-test: the JACK server did not start" >&2; exit 1; }
+
+# The generic window needs a display; the suite runs on one.
+display=()
+if [ -z "${DISPLAY:-}" ]; then
+    display=(xvfb-run -a)
+fi
+
+# What the plug-in tells jalv's generic window after the window's patch:Get,
+# one "parameter value" a line; the last value of each counts.
+values_told_to_window() {
+    local log="$work/gtk.log"
+    timeout -s INT 4 "${display[@]}" stdbuf -oL jalv.gtk3 -g -d "$@" "$uri" >"$log" 2>&1 || true
+    grep -q 'a patch:Get' "$log" || { cat "$log" >&2; echo "jalv-test: jalv sent no patch:Get" >&2; exit 1; }
+    awk -v uri="$uri:" '
+        /a patch:Get/ { asked = 1 }
+        asked && /patch:property/ { property = $2; gsub(/[<>;]/, "", property); sub(uri, "", property) }
+        asked && /patch:value/ && property != "" && match($0, /"[^"]*"/) { v[property] = substr($0, RSTART + 1, RLENGTH - 2); property = "" }
+        END { for (p in v) print p, v[p] }' "$log" | sort
+}
+
+expect_values() {
+    local what="$1" values="$2" expected="$3"
+    echo "$values"
+    if [ "$values" != "$expected" ]; then
+        echo "jalv-test: $what: expected" >&2
+        echo "$expected" >&2
+        exit 1
+    fi
+}
+
+echo "jalv-test: jalv.gtk3 -g -d, a new instance"
+expect_values "a new instance" "$(values_told_to_window)" 'brightness 0.64999998
+ensemble 0.0
+gate -55.0
+input 6.0
+level -6.0
+mix 100.0'
+
+# A saved session of jalv's (-l FOLDER) holding the "Driven Horn" preset's state.
+session="$work/session"
+mkdir -p "$session"
+state="$(grep -A6 ':preset-driven-horn>' "$bundle/presets.ttl" | grep -o 'StateString> "[^"]*"' | sed 's/^StateString> //')"
+cat >"$session/manifest.ttl" <<TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .
+
+<state.ttl> a pset:Preset ; lv2:appliesTo <$uri> ; rdfs:seeAlso <state.ttl> .
+TTL
+cat >"$session/state.ttl" <<TTL
+@prefix lv2: <http://lv2plug.in/ns/lv2core#> .
+@prefix pset: <http://lv2plug.in/ns/ext/presets#> .
+@prefix state: <http://lv2plug.in/ns/ext/state#> .
+
+<> a pset:Preset ; lv2:appliesTo <$uri> ; state:state [ <$uri:StateString> $state ] .
+TTL
+
+echo "jalv-test: jalv.gtk3 -g -d -l, a session reopened"
+expect_values "a reopened session" "$(values_told_to_window -l "$session")" 'brightness 0.84999996
+ensemble 0.0
+gate -55.0
+input 6.0
+level 6.0
+mix 100.0'
+
+echo "jalv-test: jalv (console): presets"
+{ sleep 1; echo presets; sleep 0.5; } | timeout -s INT 4 jalv "$uri" >"$work/console.log" 2>&1 || true
+presets="$(grep -E "^(> )?$uri:preset" "$work/console.log" | sed 's/^> //' || true)"
+echo "$presets"
+if [ "$(grep -c . <<<"$presets")" -ne 6 ] || grep -q '()' <<<"$presets"; then
+    cat "$work/console.log" >&2
+    echo "jalv-test: expected the six factory presets, each with its name" >&2
+    exit 1
+fi
+echo "jalv-test: jalv sees every value and the six presets"
