@@ -39,6 +39,17 @@ brassling_mend (dsp.ttl "\t\tfoaf:mbox <> ;\n" "" "an empty e-mail")
 brassling_mend (dsp.ttl "\ta lv2:Plugin ;\n\tdoap:name" "\ta lv2:Plugin , lv2:PitchPlugin , doap:Project ;\n\tdoap:name"
                 "the plug-in's class, and the plug-in as a doap:Project")
 
+# The ensemble switch: the generator marks the parameter with the port
+# properties lv2:toggled and lv2:enumeration, which belong to ports only
+# (lv2:portProperty has the domain lv2:Port), and gives it a float range.
+# A parameter says it is a switch by its range, atom:Bool; its two scale
+# points still name the positions "Off" and "On". The framework's wrapper
+# takes a boolean patch:Set as it takes a float one.
+brassling_mend (dsp.ttl "\trdfs:label \"Trumpet ensemble\" ;\n\trdfs:range atom:Float ;"
+                "\trdfs:label \"Trumpet ensemble\" ;\n\trdfs:range atom:Bool ;" "the ensemble switch's range")
+brassling_mend (dsp.ttl "\tlv2:maximum 1\t ;\n\tlv2:portProperty lv2:enumeration , lv2:toggled ;\n"
+                "\tlv2:maximum 1\t ;\n" "the ensemble switch's port properties")
+
 # ui:noUserResize is a feature, not extension data; the window still states
 # it as an optional feature. opts:interface is extension data, not a feature.
 brassling_mend (ui.ttl "\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;"

@@ -240,23 +240,22 @@ TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
 
         EXPECT_EQ (texts (dsp.objects (parameter, rdf + "type")), std::set<std::string> { lv2 + "Parameter" });
         EXPECT_EQ (only (dsp, parameter, rdfs + "label").text, want.name);
-        EXPECT_EQ (only (dsp, parameter, rdfs + "range").text, atom + "Float");
+        // A switch by its range; port properties are for ports only.
+        EXPECT_EQ (only (dsp, parameter, rdfs + "range").text, atom + (want.isSwitch ? "Bool" : "Float"));
         EXPECT_FLOAT_EQ (static_cast<float> (number (dsp, parameter, lv2 + "minimum")), want.minimum);
         EXPECT_FLOAT_EQ (static_cast<float> (number (dsp, parameter, lv2 + "maximum")), want.maximum);
         EXPECT_FLOAT_EQ (static_cast<float> (number (dsp, parameter, lv2 + "default")), want.defaultValue);
 
-        const auto properties = texts (dsp.objects (parameter, lv2 + "portProperty"));
+        EXPECT_TRUE (dsp.objects (parameter, lv2 + "portProperty").empty());
         const auto scalePoints = dsp.objects (parameter, lv2 + "scalePoint");
 
         if (! want.isSwitch)
         {
             // A knob, not a list of 0.01 steps to pick from.
-            EXPECT_TRUE (properties.empty());
             EXPECT_TRUE (scalePoints.empty());
             continue;
         }
 
-        EXPECT_EQ (properties, (std::set<std::string> { lv2 + "toggled", lv2 + "enumeration" }));
         ASSERT_EQ (scalePoints.size(), 2u);
 
         std::map<std::string, double> valueByLabel;

@@ -154,6 +154,11 @@ namespace brassling::test
         pendingParameters.emplace_back (map (parameterUri.c_str()), value);
     }
 
+    void Lv2Host::setSwitch (const std::string& parameterUri, bool on)
+    {
+        pendingSwitches.emplace_back (map (parameterUri.c_str()), on);
+    }
+
     void Lv2Host::writeControlInput()
     {
         auto& forge = library->forge;
@@ -174,6 +179,21 @@ namespace brassling::test
             lv2_atom_forge_float (&forge, value);
             lv2_atom_forge_pop (&forge, &object);
         }
+
+        for (const auto& [property, on] : pendingSwitches)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, property);
+            lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
+            lv2_atom_forge_bool (&forge, on);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+
+        pendingSwitches.clear();
 
         if (askForValues)
         {

@@ -34,6 +34,9 @@ namespace brassling::test
         // Sent with the next block, in the parameter's own units.
         void setParameter (const std::string& parameterUri, float value);
 
+        // A switch set as its description's range says, an atom:Bool.
+        void setSwitch (const std::string& parameterUri, bool on);
+
         // A patch:Get for every parameter, sent with the next block, as a host
         // asks when it opens its controls.
         void askForParameterValues() { askForValues = true; }
@@ -71,6 +74,7 @@ namespace brassling::test
         std::vector<std::vector<float>> inputBuffers, outputBuffers;
         std::vector<uint64_t> controlIn, controlOut; // 64-bit words keep the atoms aligned
         std::vector<std::pair<uint32_t, float>> pendingParameters;
+        std::vector<std::pair<uint32_t, bool>> pendingSwitches;
         bool askForValues = false;
 
         uint32_t map (const char* uriToMap);

@@ -259,6 +259,13 @@ TEST_F (Lv2HostView, EveryValueIsSentAgainAfterReactivationAndWhenTheHostAsks)
     host.askForParameterValues();
     host.run (in, out, blockSize);
     expectEveryValue ("in answer to patch:Get");
+
+    // The ensemble switch is an atom:Bool in the description; a host sends it so.
+    host.setSwitch (parameterUri (parameterIds::ensemble), true);
+    host.run (in, out, blockSize);
+    host.askForParameterValues();
+    host.run (in, out, blockSize);
+    EXPECT_FLOAT_EQ (host.reportedParameters()[parameterUri (parameterIds::ensemble)], 1.0f);
 }
 
 TEST_F (Lv2HostView, RendersTheSameSamplesAsTheVst3Module)

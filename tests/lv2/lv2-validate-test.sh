@@ -1,8 +1,6 @@
 #!/usr/bin/env bash
 # Runs lv2_validate (lv2-dev, with sordi's sord_validate) on the built LV2
-# bundle and fails on any error but the one kind the framework's description
-# needs and the project keeps: lv2:portProperty on the ensemble parameter,
-# which marks it as an on/off switch for hosts (see the README's known limits).
+# bundle, presets included, and fails on any error it reports.
 #
 #   lv2-validate-test.sh BUNDLE
 set -euo pipefail
@@ -24,14 +22,9 @@ if [ -z "$summary" ]; then
     exit 1
 fi
 
-# One line per error: the message and the subject, predicate and object after it.
-errors="$(awk '/^error:/ { if (e) print e; e = $0; next } e && /^ +[^ ]/ { gsub(/^ +/, ""); e = e " | " $0 } END { if (e) print e }' <<<"$report")"
-kept='^error: Subject not in domain <http://lv2plug.in/ns/lv2core#Port> \| https://vorq.example/plugins/brassling-guitar:ensemble \| http://lv2plug.in/ns/lv2core#portProperty \| http://lv2plug.in/ns/lv2core#(enumeration|toggled)$'
-unexpected="$(grep -vE "$kept" <<<"$errors" | grep . || true)"
-
-if [ -n "$unexpected" ]; then
+if ! grep -q '^Found 0 errors' <<<"$summary" || grep -q '^error:' <<<"$report"; then
     echo "lv2_validate found errors in the bundle:" >&2
-    echo "$unexpected" >&2
+    echo "$report" >&2
     exit 1
 fi
-echo "lv2_validate: no error beyond the ensemble switch's port properties"
+echo "lv2_validate: no errors"
