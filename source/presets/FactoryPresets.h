@@ -40,8 +40,12 @@ namespace brassling::factoryPresets
         namespace ids = parameterIds;
 
         const std::pair<const char*, float> values[] = {
-            { ids::input, preset.input }, { ids::gate, preset.gate }, { ids::brightness, preset.brightness },
-            { ids::mix, preset.mix },     { ids::level, preset.level }, { ids::ensemble, preset.ensemble ? 1.0f : 0.0f },
+            { ids::input, preset.input },
+            { ids::gate, preset.gate },
+            { ids::brightness, preset.brightness },
+            { ids::mix, preset.mix },
+            { ids::level, preset.level },
+            { ids::ensemble, preset.ensemble ? 1.0f : 0.0f },
         };
 
         for (const auto& [parameterId, parameterValue] : values)

@@ -166,8 +166,7 @@ TEST_F (RendererTest, BadInputGivesOneErrorLineANonZeroExitAndNoFile)
         { "bad setting spares an existing output", { "--set", "mix=-1", "{dir}/guitar.wav", "{dir}/existing.wav" }, "outside its range", 1 },
         { "plug-in not a module", { "--plugin", "{dir}/notes.txt", "{dir}/guitar.wav", "{dir}/out.wav" }, "not a VST3 module", 1 },
         { "plug-in missing", { "--plugin", "{dir}/none.vst3", "{dir}/guitar.wav", "{dir}/out.wav" }, "no VST3 module at", 1 },
-        { "unknown preset", { "--preset", "Trumpet", "{dir}/guitar.wav", "{dir}/out.wav" },
-          "unknown preset \"Trumpet\" (presets: Solo Trumpet, Brass Section, Muted Horn, Guitar and Horn, Driven Horn, Quiet Pickups;", 2 },
+        { "unknown preset", { "--preset", "Trumpet", "{dir}/guitar.wav", "{dir}/out.wav" }, "unknown preset \"Trumpet\" (presets: Solo Trumpet, Brass Section, Muted Horn, Guitar and Horn, Driven Horn, Quiet Pickups;", 2 },
         { "preset without a name", { "{dir}/guitar.wav", "{dir}/out.wav", "--preset" }, "--preset needs a value", 2 },
     };
 
