@@ -1,5 +1,7 @@
 #include "CreatedProcessor.h"
 
+#include <utility>
+
 namespace
 {
     thread_local juce::AudioProcessor* createdProcessor = nullptr;

@@ -49,7 +49,20 @@ fi
 # one "parameter value" a line; the last value of each counts.
 values_told_to_window() {
     local log="$work/gtk.log"
-    timeout -s INT 4 "${display[@]}" stdbuf -oL jalv.gtk3 -g -d "$@" "$uri" >"$log" 2>&1 || true
+    timeout -s INT 15 "${display[@]}" stdbuf -oL jalv.gtk3 -g -d "$@" "$uri" >"$log" 2>&1 &
+    local jalv_pid=$!
+
+    # Until the six values have come after the window's patch:Get, and a
+    # moment more for any later ones.
+    for _ in $(seq 100); do
+        if [ "$(sed -n '/a patch:Get/,$p' "$log" | grep -c 'patch:value')" -ge 6 ]; then
+            sleep 0.5
+            break
+        fi
+        sleep 0.1
+    done
+    kill -INT "$jalv_pid" 2>/dev/null || true
+    wait "$jalv_pid" 2>/dev/null || true
     grep -q 'a patch:Get' "$log" || { cat "$log" >&2; echo "jalv-test: jalv sent no patch:Get" >&2; exit 1; }
     awk -v uri="$uri:" '
         /a patch:Get/ { asked = 1 }
@@ -104,7 +117,7 @@ level 6.0
 mix 100.0'
 
 echo "jalv-test: jalv (console): presets"
-{ sleep 1; echo presets; sleep 0.5; } | timeout -s INT 4 jalv "$uri" >"$work/console.log" 2>&1 || true
+{ sleep 1; echo presets; sleep 0.5; } | timeout -s INT 10 jalv "$uri" >"$work/console.log" 2>&1 || true
 presets="$(grep -E "^(> )?$uri:preset" "$work/console.log" | sed 's/^> //' || true)"
 echo "$presets"
 if [ "$(grep -c . <<<"$presets")" -ne 6 ] || grep -q '()' <<<"$presets"; then
