@@ -8,10 +8,11 @@
 #                                          listed in its manifest.ttl
 #
 # The preset files are the plug-in's state, the same bytes on every
-# platform: a Windows build packages the ones a Linux build made. Builds
-# whose module a plain host cannot load (sanitizers, the fuzzer) make none.
+# platform: a Windows build packages the ones a Linux build made. The
+# AddressSanitizer, ThreadSanitizer and fuzzer builds make none: their
+# instrumented module needs its sanitizer's runtime in the host.
 
-if (WIN32 OR NOT TARGET brassling-make-presets OR BRASSLING_SANITIZE OR BRASSLING_FUZZ OR BRASSLING_RTSAN)
+if (WIN32 OR NOT TARGET brassling-make-presets OR BRASSLING_SANITIZE OR BRASSLING_FUZZ)
     return ()
 endif ()
 
