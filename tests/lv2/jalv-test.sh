@@ -6,7 +6,7 @@
 # reopened. Its console lists the presets: the factory presets by name, no
 # unnamed one. (Its console's "controls" cannot show parameter values: jalv
 # 1.6.6 prints the value of port 0 there for every parameter that is not a
-# port.)
+# port.) lv2info shows the plug-in's class and the same presets.
 #
 #   jalv-test.sh BUNDLE PLUGIN-URI
 set -euo pipefail
@@ -125,4 +125,18 @@ if [ "$(grep -c . <<<"$presets")" -ne 6 ] || grep -q '()' <<<"$presets"; then
     echo "jalv-test: expected the six factory presets, each with its name" >&2
     exit 1
 fi
-echo "jalv-test: jalv sees every value and the six presets"
+echo "jalv-test: lv2info: the class and the presets"
+info="$(lv2info "$uri")"
+grep -E '^\s*Class:' <<<"$info" | head -n 1
+if ! grep -qE '^\s*Class:\s+Pitch Shifter Plugin$' <<<"$info"; then
+    echo "$info" >&2
+    echo "jalv-test: lv2info shows another class than the pitch plug-ins'" >&2
+    exit 1
+fi
+listed="$(awk '/^\tPresets:/ { on = 1; next } on && /^\t[A-Z]/ { on = 0 } on && NF { sub(/^[ \t]+/, ""); print }' <<<"$info" | sort)"
+if [ "$listed" != "$(printf '%s\n' "Brass Section" "Driven Horn" "Guitar and Horn" "Muted Horn" "Quiet Pickups" "Solo Trumpet")" ]; then
+    echo "$info" >&2
+    echo "jalv-test: lv2info lists other presets than the six factory presets" >&2
+    exit 1
+fi
+echo "jalv-test: jalv sees every value and the six presets, lv2info the class and the presets"
