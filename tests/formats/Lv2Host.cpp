@@ -161,6 +161,9 @@ namespace brassling::test
 
     void Lv2Host::writeControlInput()
     {
+        if (! loadError.empty())
+            return;
+
         auto& forge = library->forge;
         lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlIn.data()), controlBufferBytes);
 
@@ -234,10 +237,16 @@ namespace brassling::test
             std::copy (input[channel], input[channel] + numSamples, inputBuffers[channel].begin());
 
         writeControlInput();
-        library->descriptor->run (library->instance, numSamples);
+        runPlugin (numSamples);
 
         for (size_t channel = 0; channel < numChannels; ++channel)
             std::copy (outputBuffers[channel].begin(), outputBuffers[channel].begin() + numSamples, output[channel]);
+    }
+
+    void Lv2Host::runPlugin (uint32_t numSamples)
+    {
+        if (loadError.empty())
+            library->descriptor->run (library->instance, numSamples);
     }
 
     std::map<std::string, float> Lv2Host::reportedParameters()

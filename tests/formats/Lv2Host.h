@@ -48,6 +48,13 @@ namespace brassling::test
         // One block of stereo audio through the plug-in.
         void run (const float* const* input, float* const* output, uint32_t numSamples);
 
+        // The two halves of run() apart from the audio copies, for a test that
+        // watches what the plug-in itself does in a block: first the host
+        // writes the pending messages and the output's capacity, then the
+        // plug-in runs on whatever the audio ports hold.
+        void writeControlInput();
+        void runPlugin (uint32_t numSamples);
+
         float reportedLatency() const { return latencyPort; }
 
         // The parameter values the plug-in sent as patch:Set messages in the last
@@ -79,6 +86,5 @@ namespace brassling::test
 
         uint32_t map (const char* uriToMap);
         std::string unmap (uint32_t urid) const;
-        void writeControlInput();
     };
 }
