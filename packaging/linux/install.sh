@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs Brassling Guitar from this folder: the VST3 and LV2 plug-ins, the
-# standalone app, the renderer and the app's desktop entry and icon.
+# standalone app, the renderer, their manual pages and the app's desktop entry
+# and icon.
 #
 #   ./install.sh                   for you: ~/.vst3, ~/.lv2, ~/.local/bin, ~/.local/share
 #   ./install.sh --system          for everyone: /usr/local/lib/vst3, /usr/local/lib/lv2,
@@ -49,6 +50,9 @@ pieces=(
 for size in "${icon_sizes[@]}"; do
     pieces+=("share/icons/hicolor/$size/apps/brassling-guitar.png" "$share_dir/icons/hicolor/$size/apps/brassling-guitar.png")
 done
+for page in "$here"/share/man/man1/*.1; do
+    pieces+=("share/man/man1/$(basename "$page")" "$share_dir/man/man1/$(basename "$page")")
+done
 
 desktop_entry="$share_dir/applications/brassling-guitar.desktop"
 
@@ -71,9 +75,25 @@ remove() {
     fi
 }
 
+# Removes the folders an installed file was in, from its own upwards, while
+# they are empty, stopping below the share folder's icons/ and man/ (which
+# belong to the system or to other programs as well).
+remove_empty_folders_of() {
+    local folder
+    folder="$(dirname "$1")"
+    while [ "$folder" != "$share_dir/icons" ] && [ "$folder" != "$share_dir/man" ] \
+        && [ "$folder" != "$share_dir" ] && [ "$folder" != / ]; do
+        rmdir "$folder" 2>/dev/null || return 0
+        folder="$(dirname "$folder")"
+    done
+}
+
 if $uninstall; then
     for ((i = 1; i < ${#pieces[@]}; i += 2)); do
         remove "${pieces[i]}"
+        case "${pieces[i]}" in
+            "$share_dir"/*) remove_empty_folders_of "${pieces[i]}" ;;
+        esac
     done
     remove "$desktop_entry"
     echo "uninstall: done"
