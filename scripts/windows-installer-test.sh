@@ -36,6 +36,14 @@ BRASSLING_DIST_DIR="$dist" "$root/scripts/package.sh" --windows-from "$build_dir
     || { tail -n 30 "$work/package.log" >&2; fail "packaging failed"; }
 echo "windows installer: $(basename "$setup"), $(stat -c %s "$setup") bytes"
 
+# The installer's version resource: each name followed by its value, as the
+# resource's UTF-16 strings hold them.
+resource="$(strings -el "$setup" | tr '\n' '|')"
+for entry in "CompanyName|VORQ" "ProductName|Brassling Guitar" "ProductVersion|$version" \
+    "FileVersion|$version" "OriginalFilename|$(basename "$setup")"; do
+    [[ "$resource" == *"|$entry|"* ]] || fail "the installer's version resource lacks ${entry/|/ = }"
+done
+
 export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all WINEARCH=win64
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "windows installer: creating the Wine prefix"
@@ -49,6 +57,12 @@ app_dir="$drive_c/Program Files/Brassling Guitar"
 presets_dir="$drive_c/ProgramData/VST3 Presets/VORQ/Brassling Guitar"
 shortcut="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Brassling Guitar.lnk"
 documents="$drive_c/users/$(whoami)/Documents"
+# A new prefix links Documents to the Unix home folder; the test's user
+# preset goes into a Documents folder of the prefix's own instead.
+if [ -L "$documents" ]; then
+    rm "$documents"
+    mkdir "$documents"
+fi
 user_preset="$documents/VST3 Presets/VORQ/Brassling Guitar/My Horn.vstpreset"
 product_paths=("$vst3_bundle" "$app_dir" "$drive_c/ProgramData/VST3 Presets" "$shortcut")
 

@@ -12,7 +12,9 @@
 ;   FILES_NSH       the generated lists of what is installed and removed
 ;   ESTIMATED_SIZE  the installed size in KiB, for Windows' list of programs
 
-Unicode true
+; A 64-bit installer for a 64-bit product: it writes to the 64-bit Program
+; Files and registry natively, and needs no 32-bit layer to run (nor does Wine).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel admin
 ; Solid LZMA: the smallest installer, and the same bytes for the same input.
@@ -20,7 +22,6 @@ SetCompressor /SOLID lzma
 
 !include MUI2.nsh
 !include LogicLib.nsh
-!include x64.nsh
 !include "${FILES_NSH}"
 
 !define PRODUCT "Brassling Guitar"
@@ -54,10 +55,6 @@ VIAddVersionKey /LANG=1033 "OriginalFilename" "BrasslingGuitar-${VERSION}-window
 ; Every user's folders ($SMPROGRAMS, $APPDATA as C:\ProgramData) and the
 ; 64-bit registry, in the installer and the uninstaller alike.
 !macro BRASSLING_MACHINE_WIDE
-    ${IfNot} ${RunningX64}
-        MessageBox MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
-        Abort
-    ${EndIf}
     SetRegView 64
     SetShellVarContext all
 !macroend
