@@ -4,10 +4,11 @@
 # silently (/S), every file checked in its place and the uninstall entry read
 # back from the registry; the installed renderer finds the installed module
 # by itself and renders the bundled clip exactly as the zip's renderer does;
-# the factory presets (when the build has them) are the packaged ones; a
-# second install over the first changes nothing; the silent uninstall leaves
-# nothing of the product behind and keeps a preset the user saved under
-# Documents. Exits non-zero if any check fails.
+# the factory presets (when the build has them) are the packaged ones and
+# load into the installed module; a second install over the first changes
+# nothing; the silent uninstall leaves nothing of the product behind and
+# keeps a preset the user saved under Documents. Exits non-zero if any check
+# fails.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 build_dir="$root/build-windows"
@@ -25,7 +26,8 @@ fail() {
     exit 1
 }
 
-if [ ! -f "$build_dir/tools/brassling-render.exe" ]; then
+presets_check="$build_dir/tests/windows/installed-presets-check.exe"
+if [ ! -f "$build_dir/tools/brassling-render.exe" ] || [ ! -f "$presets_check" ]; then
     "$root/scripts/build-windows.sh"
 fi
 
@@ -157,6 +159,16 @@ grep -qxF 'plug-in: C:\Program Files\Common Files\VST3\Brassling Guitar.vst3 (fo
     || fail "the installed renderer did not use the installed module: $output"
 cmp -s "$work/zip-render.wav" "$work/installed-render.wav" || fail "the installed renderer's output differs from the zip's"
 
+if [ -d "$zip_top/Presets" ]; then
+    echo "windows installer: the installed presets, loaded into the installed module"
+    output="$(run_windows "$presets_check" 'C:\Program Files\Common Files\VST3\Brassling Guitar.vst3' \
+        'C:\ProgramData\VST3 Presets\VORQ\Brassling Guitar' 2>&1 | tr -d '\r')" \
+        || fail "the installed presets do not all load: $output"
+    echo "$output" | sed 's/^/  /'
+else
+    echo "windows installer: the build has no factory presets; none installed"
+fi
+
 echo "windows installer: a preset of the user's own under Documents"
 mkdir -p "$(dirname "$user_preset")"
 printf 'a preset the user saved\n' >"$user_preset"
@@ -175,6 +187,10 @@ if reg_values >/dev/null; then
     fail "the uninstall entry is still in the registry"
 fi
 [ -f "$user_preset" ] || fail "the uninstaller removed the user's preset"
+# The copy of itself the uninstaller ran from is gone too; only its empty
+# work folder waits in Temp for the next restart, as Windows handles it.
+leftover="$(find "$drive_c/users" -path '*/Temp/*' -type f -path '*~nsu*' 2>/dev/null || true)"
+[ -z "$leftover" ] || fail "the uninstaller left its copy behind: $leftover"
 rm -rf "$documents/VST3 Presets"
 
 echo "windows installer: passed"
