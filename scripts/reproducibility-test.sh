@@ -101,7 +101,8 @@ for package in "${packages[@]}"; do
     else
         differing=1
         echo "reproducibility: $package DIFFERS between the test build and the clean clone" >&2
-        diffoscope --text "$work/$package.diffoscope.txt" "$first" "$second" || true
+        # At most a few minutes: it disassembles whole programs, the Windows ones slowly.
+        timeout 300 diffoscope --text "$work/$package.diffoscope.txt" "$first" "$second" || true
         head -n 60 "$work/$package.diffoscope.txt" >&2
     fi
 done
