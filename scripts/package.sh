@@ -233,6 +233,13 @@ factory_presets() {
     echo "$found"
 }
 
+# A relative Unix path as NSIS writes a Windows one: backslashes, and "$"
+# doubled so that no part of a name is read as a variable.
+nsis_path() {
+    local path="${1//\//\\}"
+    echo "${path//\$/\$\$}"
+}
+
 # Appends to INSTALL the NSIS lines that copy every file under FOLDER to
 # TARGET (a folder in NSIS's terms), and to REMOVE and REMOVE_FOLDERS the
 # lines that delete exactly those files and then their folders below TARGET,
@@ -241,17 +248,15 @@ nsis_file_lists() {
     local folder="$1" target="$2" install="$3" remove="$4" remove_folders="$5"
     local directory relative file
     while IFS= read -r directory; do
-        relative="${directory#"$folder"}"
-        relative="${relative//\//\\}"
+        relative="$(nsis_path "${directory#"$folder"}")"
         printf '    SetOutPath "%s%s"\n' "$target" "$relative" >>"$install"
         while IFS= read -r file; do
-            printf '    File "%s"\n' "$file" >>"$install"
-            printf '    Delete "%s%s\\%s"\n' "$target" "$relative" "$(basename "$file")" >>"$remove"
+            printf '    File "%s"\n' "${file//\$/\$\$}" >>"$install"
+            printf '    Delete "%s%s\\%s"\n' "$target" "$relative" "$(nsis_path "$(basename "$file")")" >>"$remove"
         done < <(find "$directory" -maxdepth 1 -type f | LC_ALL=C sort)
     done < <(find "$folder" -type d | LC_ALL=C sort)
     while IFS= read -r directory; do
-        relative="${directory#"$folder"}"
-        printf '    RMDir "%s%s"\n' "$target" "${relative//\//\\}" >>"$remove_folders"
+        printf '    RMDir "%s%s"\n' "$target" "$(nsis_path "${directory#"$folder"}")" >>"$remove_folders"
     done < <(find "$folder" -mindepth 1 -type d | LC_ALL=C sort -r)
 }
 
