@@ -15,6 +15,11 @@ endif ()
 # itself ships, never libstdc++, libgcc or libwinpthread.
 add_link_options (-static -static-libgcc -static-libstdc++)
 
+# No link time in the PE headers (the linker writes one by default, and the
+# header checksum follows it): the same sources link to the same bytes in any
+# build, as the packages must.
+add_link_options (-Wl,--no-insert-timestamp)
+
 # MinGW-w64 GCC does not keep 32-byte stack slots aligned on Win64, and an
 # aligned AVX move of a spilled register then faults. Unaligned moves are as
 # fast on aligned data and never fault.

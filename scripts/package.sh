@@ -3,12 +3,13 @@
 #   brassling-guitar_VERSION_amd64.deb           (dpkg-deb)
 #   BrasslingGuitar-VERSION-linux-x86_64.tar.gz  (tar, with install.sh)
 #   BrasslingGuitar-VERSION-windows-x64.zip      (zip, from scripts/build-windows.sh)
+#   BrasslingGuitar-VERSION-windows-x64-setup.exe (NSIS installer, from the same build)
 # Packaging one commit twice gives the same bytes: every time stamp is the
 # commit's (SOURCE_DATE_EPOCH), owners are root, modes and entry order fixed.
 #
-#   scripts/package.sh                   all three
+#   scripts/package.sh                   all four
 #   scripts/package.sh --linux           the .deb and the archive
-#   scripts/package.sh --windows-from D  the zip alone, from an existing Windows build folder D
+#   scripts/package.sh --windows-from D  the zip and the installer, from an existing Windows build folder D
 #
 # The Linux packages take their binaries from build/: the release preset's
 # build, or the test build (the dev preset) when that is what build/ holds;
@@ -16,11 +17,14 @@
 #
 #   BRASSLING_PACKAGE_BUILD_DIR   Linux build folder (default: build)
 #   BRASSLING_DIST_DIR            where the packages go (default: dist)
+#   BRASSLING_PRESETS_DIR         the factory presets the Windows packages carry,
+#                                 every *.vstpreset there (default: build/presets/vst3)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 build_dir="${BRASSLING_PACKAGE_BUILD_DIR:-$root/build}"
 dist_dir="${BRASSLING_DIST_DIR:-$root/dist}"
 windows_build_dir="$root/build-windows"
+presets_dir="${BRASSLING_PRESETS_DIR:-$build_dir/presets/vst3}"
 
 make_linux=true
 make_windows=true
@@ -86,7 +90,7 @@ build_linux() {
 # The factory presets' VST3 files, made by the Linux build; the Windows zip
 # carries the same files (they are the plug-in's state, the same bytes on
 # every platform).
-vst3_presets() { echo "$build_dir/presets/vst3"; }
+vst3_presets() { echo "$presets_dir"; }
 
 # The folder VST3 hosts look for a plug-in's presets in, under a presets root.
 vst3_preset_folder() { echo "$1/VORQ/Brassling Guitar"; }
@@ -98,6 +102,27 @@ copy_vst3_presets() {
 
 # The files both Linux packages carry, under PREFIX-like folder names.
 artefacts() { echo "$build_dir/BrasslingGuitar_artefacts/Release"; }
+
+# The framework's window code loads the X11 client libraries by name when the
+# first window opens (libX11.so.6, libXext.so.6, libXcursor.so.1,
+# libXinerama.so.1, libXrandr.so.2), so no dependency computation sees them;
+# without them the app cannot start. Its other by-name libraries are left to
+# the user: libjack.so.0 only for JACK (jackd2 is suggested), libXss.so.1 only
+# to pause a screen saver, which nothing here asks for; libXrender and libcurl
+# are not compiled in.
+opened_by_name=(libx11-6 libxext6 libxcursor1 libxinerama1 libxrandr2)
+
+# Appends the packages of the libraries opened by name to a Depends list,
+# each once.
+with_libraries_opened_by_name() {
+    local depends="$1" package
+    for package in "${opened_by_name[@]}"; do
+        if ! grep -qE "(^|, )$package( |,|$)" <<<"$depends"; then
+            depends="$depends, $package"
+        fi
+    done
+    echo "$depends"
+}
 
 make_deb() {
     local stage="$build_dir/package/deb" name="brassling-guitar"
@@ -137,6 +162,7 @@ make_deb() {
     local depends
     depends="$(cd "$scratch" && dpkg-shlibdeps -O "${binaries[@]/#/-e}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
     [ -n "$depends" ] || { echo "package: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
+    depends="$(with_libraries_opened_by_name "$depends")"
 
     local size
     size="$(du -sk --apparent-size "$stage/usr" | cut -f1)"
@@ -155,7 +181,7 @@ make_tarball() {
     local stage="$build_dir/package/tar" archive="$dist_dir/$top.tar.gz"
     echo "package: staging $archive"
     rm -rf "$stage"
-    mkdir -p "$stage/$top/bin" "$stage/$top/share/applications" "$stage/$top/share/icons"
+    mkdir -p "$stage/$top/bin" "$stage/$top/share/applications" "$stage/$top/share/icons" "$stage/$top/share/man/man1"
 
     cp -R "$(artefacts)/VST3/Brassling Guitar.vst3" "$(artefacts)/LV2/Brassling Guitar.lv2" "$stage/$top/"
     copy_vst3_presets "$stage/$top/vst3-presets"
@@ -163,7 +189,9 @@ make_tarball() {
     cp "$build_dir/tools/brassling-render" "$stage/$top/bin/brassling-render"
     cp "$root/packaging/linux/brassling-guitar.desktop" "$stage/$top/share/applications/"
     cp -R "$build_dir/icons/hicolor" "$stage/$top/share/icons/"
-    cp "$root/README.md" "$root/LICENSE" "$root/packaging/linux/install.sh" "$stage/$top/"
+    cp "$root/packaging/man/"*.1 "$stage/$top/share/man/man1/"
+    # The archive's own README: the repository's speaks of scripts it does not hold.
+    cp "$root/packaging/linux/README" "$root/LICENSE" "$root/packaging/linux/install.sh" "$stage/$top/"
 
     strip_binaries "$stage/$top/bin/brassling-guitar" "$stage/$top/bin/brassling-render" \
         "$stage/$top/Brassling Guitar.vst3/Contents/x86_64-linux/Brassling Guitar.so" \
@@ -211,6 +239,96 @@ make_windows_zip() {
     (cd "$stage" && find "$top" -print | LC_ALL=C sort | zip -X -q -9 "$archive" -@)
 }
 
+# The factory presets the Windows packages carry, one a line, sorted; fails
+# when there are none (yet).
+factory_presets() {
+    [ -d "$presets_dir" ] || return 1
+    local found
+    found="$(find "$presets_dir" -maxdepth 1 -type f -name '*.vstpreset' | LC_ALL=C sort)"
+    [ -n "$found" ] || return 1
+    echo "$found"
+}
+
+# A relative Unix path as NSIS writes a Windows one: backslashes, and "$"
+# doubled so that no part of a name is read as a variable.
+nsis_path() {
+    local path="${1//\//\\}"
+    echo "${path//\$/\$\$}"
+}
+
+# Appends to INSTALL the NSIS lines that copy every file under FOLDER to
+# TARGET (a folder in NSIS's terms), and to REMOVE and REMOVE_FOLDERS the
+# lines that delete exactly those files and then their folders below TARGET,
+# deepest first (RMDir leaves a folder that still holds anything).
+nsis_file_lists() {
+    local folder="$1" target="$2" install="$3" remove="$4" remove_folders="$5"
+    local directory relative file
+    while IFS= read -r directory; do
+        relative="$(nsis_path "${directory#"$folder"}")"
+        printf '    SetOutPath "%s%s"\n' "$target" "$relative" >>"$install"
+        while IFS= read -r file; do
+            printf '    File "%s"\n' "${file//\$/\$\$}" >>"$install"
+            printf '    Delete "%s%s\\%s"\n' "$target" "$relative" "$(nsis_path "$(basename "$file")")" >>"$remove"
+        done < <(find "$directory" -maxdepth 1 -type f | LC_ALL=C sort)
+    done < <(find "$folder" -type d | LC_ALL=C sort)
+    while IFS= read -r directory; do
+        printf '    RMDir "%s%s"\n' "$target" "$(nsis_path "${directory#"$folder"}")" >>"$remove_folders"
+    done < <(find "$folder" -mindepth 1 -type d | LC_ALL=C sort -r)
+}
+
+make_windows_installer() {
+    "$root/scripts/install-packages.sh" installer
+
+    local name="BrasslingGuitar-$version-windows-x64-setup.exe"
+    local stage="$build_dir/package/setup" installer="$dist_dir/$name"
+    local release="$windows_build_dir/BrasslingGuitar_artefacts/Release"
+    local presets_target='$APPDATA\VST3 Presets\VORQ\Brassling Guitar'
+    echo "package: staging $installer from $windows_build_dir"
+    rm -rf "$stage"
+    mkdir -p "$stage/vst3" "$stage/app"
+    cp -R "$release/VST3/Brassling Guitar.vst3" "$stage/vst3/"
+    cp "$release/Standalone/Brassling Guitar.exe" "$windows_build_dir/tools/brassling-render.exe" \
+        "$root/LICENSE" "$stage/app/"
+    if factory_presets >/dev/null; then
+        mkdir -p "$stage/presets"
+        factory_presets | xargs -d '\n' cp -t "$stage/presets"
+    fi
+    normalise_modes "$stage"
+    stamp_tree "$stage"
+
+    local lists="$build_dir/package/setup-files.nsh"
+    local install="$lists.install" remove="$lists.remove" remove_folders="$lists.folders"
+    : >"$install"
+    : >"$remove"
+    : >"$remove_folders"
+    nsis_file_lists "$stage/vst3" '$COMMONFILES64\VST3' "$install" "$remove" "$remove_folders"
+    nsis_file_lists "$stage/app" '$INSTDIR' "$install" "$remove" "$remove_folders"
+    if [ -d "$stage/presets" ]; then
+        nsis_file_lists "$stage/presets" "$presets_target" "$install" "$remove" "$remove_folders"
+        # The vendor's and the presets' shared folders go only when empty.
+        printf '    RMDir "%s"\n' "$presets_target" '$APPDATA\VST3 Presets\VORQ' '$APPDATA\VST3 Presets' >>"$remove_folders"
+    fi
+    {
+        echo "; Written by scripts/package.sh: what the installer copies and the uninstaller removes."
+        echo "!macro BRASSLING_INSTALL_FILES"
+        cat "$install"
+        echo "!macroend"
+        echo "!macro BRASSLING_UNINSTALL_FILES"
+        cat "$remove" "$remove_folders"
+        echo "!macroend"
+    } >"$lists"
+    rm -f "$install" "$remove" "$remove_folders"
+
+    local size
+    size="$(du -sk --apparent-size "$stage" | cut -f1)"
+    echo "package: writing $installer"
+    rm -f "$installer"
+    makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DOUTFILE="$installer" \
+        -DLICENSE_FILE="$root/LICENSE" -DFILES_NSH="$lists" -DESTIMATED_SIZE="$size" \
+        "$root/packaging/windows/installer.nsi" >"$build_dir/package/makensis.log" \
+        || { cat "$build_dir/package/makensis.log" >&2; exit 1; }
+}
+
 if $make_linux; then
     build_linux
     make_deb
@@ -218,5 +336,6 @@ if $make_linux; then
 fi
 if $make_windows; then
     make_windows_zip
+    make_windows_installer
 fi
 echo "package: done; the packages are in $dist_dir"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Packages the sources twice and requires byte-identical packages (the .deb
-# and the Linux archive); diffoscope shows any difference. Also requires
-# lintian to find no error in the .deb.
+# Packages the sources twice and requires byte-identical packages (the .deb,
+# the Linux archive, the Windows zip and the Windows installer); diffoscope
+# shows any difference. Also requires lintian to find no error in the .deb,
+# and the archive's install.sh to install and uninstall without a trace.
 #
 # The first packages come from the test build in build/ (built by
 # scripts/test.sh before this runs, or here with the release preset), the
@@ -46,13 +47,51 @@ package_tree() {
         || { tail -n 30 "$work/${label// /-}.log" >&2; echo "reproducibility: the $label packaging failed" >&2; exit 1; }
 }
 
+# The Windows packages of one tree, from its own cross build, into the same
+# dist folder as its Linux ones. The test build's is the Windows tests' build
+# (made here when it is not there yet); the clone builds only the packaged
+# targets, linking the MinGW libraries the test build links (built once from
+# Debian's sources by scripts/build-windows-libs.sh), so what is compared is
+# what the product's own build makes.
+package_windows_tree() {
+    local tree="$1" label="$2"
+    local log="$work/${label// /-}-windows.log"
+    echo "reproducibility: packaging the $label for Windows"
+    local TIMEFORMAT="reproducibility: the $label for Windows took %R s, %U s user and %S s system CPU"
+    time {
+        if [ "$tree" = "$root" ]; then
+            "$root/scripts/build-windows.sh" >"$log" 2>&1
+        else
+            seed_windows_libraries "$tree"
+            (cd "$tree" && cmake --preset windows >"$log" 2>&1 &&
+                cmake --build --preset windows --parallel "$jobs" \
+                    --target BrasslingGuitar_VST3 BrasslingGuitar_Standalone brassling-render >>"$log" 2>&1)
+        fi &&
+            env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
+                BRASSLING_DIST_DIR="$work/${label// /-}-dist" "$tree/scripts/package.sh" --windows-from "$tree/build-windows" >>"$log" 2>&1
+    } || { tail -n 30 "$log" >&2; echo "reproducibility: the $label's Windows packaging failed" >&2; exit 1; }
+}
+
+# The test build's MinGW libraries, copied into a clone with the paths their
+# CMake and pkg-config files hold made the clone's.
+seed_windows_libraries() {
+    local tree="$1" from="$root/build-windows/deps/prefix" to="$1/build-windows/deps/prefix"
+    rm -rf "$to"
+    mkdir -p "$(dirname "$to")"
+    cp -a "$from" "$to"
+    grep -rlZF "$from" "$to" | xargs -0 -r sed -i "s|$from|$to|g"
+}
+
 package_tree "$root" "test build"
+package_windows_tree "$root" "test build"
 
 echo "reproducibility: cloning $sources_commit into $clone"
 git clone -q --no-hardlinks "$root" "$clone"
 git -C "$clone" fetch -q "$root" "$sources_commit"
 git -C "$clone" checkout -q --detach "$sources_commit"
 package_tree "$clone" "clean clone"
+package_windows_tree "$clone" "clean clone"
+packages+=(BrasslingGuitar-1.0.0-windows-x64.zip BrasslingGuitar-1.0.0-windows-x64-setup.exe)
 
 differing=0
 for package in "${packages[@]}"; do
@@ -62,7 +101,8 @@ for package in "${packages[@]}"; do
     else
         differing=1
         echo "reproducibility: $package DIFFERS between the test build and the clean clone" >&2
-        diffoscope --text "$work/$package.diffoscope.txt" "$first" "$second" || true
+        # At most a few minutes: it disassembles whole programs, the Windows ones slowly.
+        timeout 300 diffoscope --text "$work/$package.diffoscope.txt" "$first" "$second" || true
         head -n 60 "$work/$package.diffoscope.txt" >&2
     fi
 done
@@ -76,6 +116,31 @@ if grep -q '^E: ' "$lintian_log"; then
     exit 1
 fi
 grep '^W: ' "$lintian_log" || true
+
+echo "reproducibility: the archive's install.sh, installing and uninstalling for a user"
+archive_home="$work/archive-home"
+mkdir -p "$archive_home/unpacked"
+tar -xzf "$work/test-build-dist/BrasslingGuitar-1.0.0-linux-x86_64.tar.gz" -C "$archive_home/unpacked"
+archive_top="$(find "$archive_home/unpacked" -mindepth 1 -maxdepth 1 -type d)"
+install_log="$work/archive-install.log"
+# A preset the user saved where hosts save them, beside the factory ones,
+# must outlive an update (installing again) and the uninstall.
+(export HOME="$archive_home/home" XDG_DATA_HOME="" && mkdir -p "$HOME" &&
+    presets="$HOME/.vst3/presets/VORQ/Brassling Guitar" &&
+    "$archive_top/install.sh" && "$HOME/.local/bin/brassling-render" --help >/dev/null &&
+    [ -f "$HOME/.local/share/man/man1/brassling-render.1" ] &&
+    [ -n "$(find "$presets" -name '*.vstpreset')" ] &&
+    echo "the user's own" >"$presets/My Own Sound.vstpreset" &&
+    "$archive_top/install.sh" && [ -f "$presets/My Own Sound.vstpreset" ] &&
+    "$archive_top/install.sh" --uninstall &&
+    [ "$(ls "$presets")" = "My Own Sound.vstpreset" ] &&
+    rm "$presets/My Own Sound.vstpreset" && rmdir "$presets" "$(dirname "$presets")") >"$install_log" 2>&1 \
+    || { cat "$install_log" >&2; echo "reproducibility: the archive's install.sh failed" >&2; exit 1; }
+left="$(cd "$archive_home/home" && find . -mindepth 1 \( -type f -o -type d \) | grep -vxE '\./\.(vst3|vst3/presets|lv2|local|local/bin|local/share|local/share/applications|local/share/icons|local/share/man)' || true)"
+if [ -n "$left" ]; then
+    echo "reproducibility: install.sh --uninstall left behind: $left" >&2
+    exit 1
+fi
 
 if [ "$differing" -ne 0 ]; then
     echo "reproducibility: FAILED; the packages differ" >&2

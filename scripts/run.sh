@@ -30,9 +30,19 @@ install_by_swap "$artefacts/LV2/Brassling Guitar.lv2" "$HOME/.lv2/Brassling Guit
 install_by_swap "$artefacts/Standalone/Brassling Guitar" "$bin_dir/brassling-guitar"
 install_by_swap "$build_dir/tools/brassling-render" "$bin_dir/brassling-render"
 
+# Debian's ~/.profile for new users (/etc/skel) puts ~/.local/bin on PATH at
+# login once the folder exists; root's ~/.profile, and many others, do not.
 case ":$PATH:" in
     *":$bin_dir:"*) ;;
-    *) echo "install: $bin_dir is not on PATH yet (a new login adds it on Debian)" ;;
+    *)
+        if grep -qs '\.local/bin' "$HOME/.profile"; then
+            echo "install: $bin_dir is not on PATH in this shell; your ~/.profile adds it at your next login"
+        else
+            echo "install: $bin_dir is not on PATH, and your ~/.profile does not add it;"
+            echo "install: add the line  PATH=\"\$HOME/.local/bin:\$PATH\"  to ~/.profile for new logins"
+        fi
+        echo "install: until then run the renderer as $bin_dir/brassling-render"
+        ;;
 esac
 
 echo "main job: what a host sees of the installed module"

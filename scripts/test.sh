@@ -62,4 +62,9 @@ stage "reproducibility" "$root/scripts/reproducibility-test.sh"
 # The 64-bit Windows build, cross-compiled with MinGW-w64 and tested under Wine.
 stage "Windows" "$root/scripts/windows-test.sh"
 
+# The Windows installer under Wine: installed silently, every file and the
+# uninstall entry checked, the installed renderer, a second install over the
+# first, and the silent uninstall.
+stage "Windows installer" with_display "$root/scripts/windows-installer-test.sh"
+
 echo "test: all stages passed"

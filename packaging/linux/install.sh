@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs Brassling Guitar from this folder: the VST3 and LV2 plug-ins, the
-# VST3 factory presets, the standalone app, the renderer and the app's desktop
-# entry and icon.
+# VST3 factory presets, the standalone app, the renderer, their manual pages
+# and the app's desktop entry and icon.
 #
 #   ./install.sh                   for you: ~/.vst3, ~/.vst3/presets, ~/.lv2, ~/.local/bin,
 #                                  ~/.local/share
@@ -46,13 +46,22 @@ done
 # What goes where: source in this folder, then target.
 pieces=(
     "Brassling Guitar.vst3" "$vst3_dir/Brassling Guitar.vst3"
-    "vst3-presets" "$vst3_presets_dir/VORQ/Brassling Guitar"
     "Brassling Guitar.lv2" "$lv2_dir/Brassling Guitar.lv2"
     "bin/brassling-guitar" "$bin_dir/brassling-guitar"
     "bin/brassling-render" "$bin_dir/brassling-render"
 )
 for size in "${icon_sizes[@]}"; do
     pieces+=("share/icons/hicolor/$size/apps/brassling-guitar.png" "$share_dir/icons/hicolor/$size/apps/brassling-guitar.png")
+done
+# The factory presets one file at a time: the folder is also where hosts save
+# the user's own presets, which neither an update nor an uninstall may touch.
+factory_presets_dir="$vst3_presets_dir/VORQ/Brassling Guitar"
+for preset in "$here"/vst3-presets/*.vstpreset; do
+    [ -e "$preset" ] || continue
+    pieces+=("vst3-presets/$(basename "$preset")" "$factory_presets_dir/$(basename "$preset")")
+done
+for page in "$here"/share/man/man1/*.1; do
+    pieces+=("share/man/man1/$(basename "$page")" "$share_dir/man/man1/$(basename "$page")")
 done
 
 desktop_entry="$share_dir/applications/brassling-guitar.desktop"
@@ -76,9 +85,26 @@ remove() {
     fi
 }
 
+# Removes the folders an installed file was in, from its own upwards, while
+# they are empty, stopping below TOP (whose folders belong to the system or
+# to other programs as well).
+remove_empty_folders_of() {
+    local folder top="$2"
+    folder="$(dirname "$1")"
+    while [ "$folder" != "$top" ] && [ "$folder" != / ]; do
+        rmdir "$folder" 2>/dev/null || return 0
+        folder="$(dirname "$folder")"
+    done
+}
+
 if $uninstall; then
     for ((i = 1; i < ${#pieces[@]}; i += 2)); do
         remove "${pieces[i]}"
+        case "${pieces[i]}" in
+            "$share_dir"/icons/*) remove_empty_folders_of "${pieces[i]}" "$share_dir/icons" ;;
+            "$share_dir"/man/*) remove_empty_folders_of "${pieces[i]}" "$share_dir/man" ;;
+            "$vst3_presets_dir"/*) remove_empty_folders_of "${pieces[i]}" "$vst3_presets_dir" ;;
+        esac
     done
     remove "$desktop_entry"
     echo "uninstall: done"

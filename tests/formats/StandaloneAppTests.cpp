@@ -1,5 +1,6 @@
 #include "AppProcess.h"
 #include "AppWindow.h"
+#include "ChildProgram.h"
 
 #include "processor/BrasslingGuitar.h"
 #include "processor/ParameterIds.h"
@@ -137,4 +138,36 @@ TEST_F (StandaloneApp, KnobSettingsFromTheLastSessionComeBack)
     later.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
     EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (parameterIds::mix)->load(), 50.0f);
     EXPECT_FLOAT_EQ (later.parameters.getRawParameterValue (parameterIds::ensemble)->load(), 1.0f);
+}
+
+// Started where there is no display to draw on (over ssh, from a service, in
+// a container), the app says that it needs one and exits with status 1
+// instead of crashing.
+TEST (StandaloneAppWithoutDisplay, SaysItNeedsOneAndExitsWithStatusOne)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray environment;
+    };
+
+    // ":4093" names an X server that is not running: nothing listens there.
+    const Case cases[] = {
+        { "DISPLAY unset", { "-u", "DISPLAY" } },
+        { "DISPLAY empty", { "DISPLAY=" } },
+        { "no server at DISPLAY", { "DISPLAY=:4093" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::StringArray command { "/usr/bin/env" };
+        command.addArray (c.environment);
+        command.addArray ({ "HOME=/nonexistent", BRASSLING_STANDALONE_PATH });
+
+        const auto result = runProgram (command);
+        EXPECT_EQ (result.exitCode, 1) << result.output;
+        EXPECT_TRUE (result.output.contains ("Brassling Guitar:")) << result.output;
+        EXPECT_TRUE (result.output.contains ("display")) << result.output;
+    }
 }
