@@ -18,6 +18,18 @@ namespace
 {
     using namespace Steinberg;
 
+#if ! JUCE_WINDOWS
+// The VST3 bundle's folder for Linux binaries is named by the processor
+// the module is built for.
+#if defined(__aarch64__)
+    constexpr const char* linuxBinaryFolder = "Contents/aarch64-linux";
+#elif defined(__x86_64__)
+    constexpr const char* linuxBinaryFolder = "Contents/x86_64-linux";
+#else
+#error "the VST3 bundle's folder for this processor is not known here"
+#endif
+#endif
+
     // The module's own factory, asked directly, as a host's scanner does:
     // open the library, enter the module, get the factory; and in reverse.
     struct ModuleFactory
@@ -66,7 +78,7 @@ namespace
 #else
         explicit ModuleFactory (const juce::File& bundle)
         {
-            const auto library = bundle.getChildFile ("Contents/x86_64-linux")
+            const auto library = bundle.getChildFile (linuxBinaryFolder)
                                      .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
             handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
 
