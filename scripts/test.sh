@@ -62,4 +62,7 @@ stage "reproducibility" "$root/scripts/reproducibility-test.sh"
 # The 64-bit Windows build, cross-compiled with MinGW-w64 and tested under Wine.
 stage "Windows" "$root/scripts/windows-test.sh"
 
+# The 64-bit ARM Linux build, cross-compiled and tested under QEMU.
+stage "64-bit ARM Linux" "$root/scripts/arm64-test.sh"
+
 echo "test: all stages passed"

@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #endif
 
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -174,6 +175,27 @@ TEST_F (HostIdentityTest, TheDescriptionIsAnEffectNamedByItsVendor)
     EXPECT_EQ (plugin().getName(), "Brassling Guitar");
     EXPECT_FALSE (plugin().acceptsMidi());
     EXPECT_FALSE (plugin().producesMidi());
+}
+
+// What hosts store to find the plug-in again in a project or a plug-in list:
+// the processor's VST3 class ID, and in a framework-based host the uniqueId
+// made from it, are the same on every processor. The framework's older
+// deprecatedUid adds up the class ID's bytes as char, signed on x86-64 and
+// unsigned on 64-bit ARM, so it differs between them; such a host matches a
+// stored description by either number, and names it by the uniqueId.
+TEST_F (HostIdentityTest, TheIdsHostsStoreAreTheSameOnEveryProcessor)
+{
+    ModuleFactory module (moduleUnderTest());
+    ASSERT_NE (module.factory, nullptr);
+
+    PClassInfo info;
+    ASSERT_EQ (module.factory->getClassInfo (0, &info), kResultOk);
+    ASSERT_STREQ (info.category, kVstAudioEffectClass);
+    EXPECT_EQ (juce::String::toHexString (info.cid, sizeof (info.cid), 0), "abcdef019182faeb566f727142736c67");
+
+    const auto& description = hosted.description;
+    EXPECT_EQ (description.uniqueId, 140138912);
+    EXPECT_EQ (description.deprecatedUid, std::is_signed_v<char> ? 1058059386 : -1369787526);
 }
 
 TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)
