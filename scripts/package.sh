@@ -33,7 +33,7 @@ windows_prebuilt=false
 deb_architecture=amd64
 cpu=x86_64
 linux_preset=release
-strip_tool=strip
+strip_tool="strip"
 case "${1:-}" in
     "") ;;
     --linux) make_windows=false ;;

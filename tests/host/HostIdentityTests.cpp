@@ -179,11 +179,12 @@ TEST_F (HostIdentityTest, TheDescriptionIsAnEffectNamedByItsVendor)
 
 // What hosts store to find the plug-in again in a project or a plug-in list:
 // the processor's VST3 class ID, and in a framework-based host the uniqueId
-// made from it, are the same on every processor. The framework's older
-// deprecatedUid adds up the class ID's bytes as char, signed on x86-64 and
-// unsigned on 64-bit ARM, so it differs between them; such a host matches a
-// stored description by either number, and names it by the uniqueId.
-TEST_F (HostIdentityTest, TheIdsHostsStoreAreTheSameOnEveryProcessor)
+// made from it, are the same on every platform. The framework's older
+// deprecatedUid adds up the class ID's bytes as they lie in memory (COM
+// order on Windows) as char, signed on x86-64 and unsigned on 64-bit ARM, so
+// it differs between platforms; such a host matches a stored description by
+// either number, and names it by the uniqueId.
+TEST_F (HostIdentityTest, TheIdsHostsStoreAreTheSameOnEveryPlatform)
 {
     ModuleFactory module (moduleUnderTest());
     ASSERT_NE (module.factory, nullptr);
@@ -191,11 +192,22 @@ TEST_F (HostIdentityTest, TheIdsHostsStoreAreTheSameOnEveryProcessor)
     PClassInfo info;
     ASSERT_EQ (module.factory->getClassInfo (0, &info), kResultOk);
     ASSERT_STREQ (info.category, kVstAudioEffectClass);
-    EXPECT_EQ (juce::String::toHexString (info.cid, sizeof (info.cid), 0), "abcdef019182faeb566f727142736c67");
+
+    // The class ID as VST3 writes it out, whatever its bytes' order in memory.
+    const FUID classId (info.cid);
+    juce::String classIdText;
+    for (const auto part : { classId.getLong1(), classId.getLong2(), classId.getLong3(), classId.getLong4() })
+        classIdText << juce::String::toHexString (static_cast<juce::int64> (part)).paddedLeft ('0', 8);
+    EXPECT_EQ (classIdText, "abcdef019182faeb566f727142736c67");
 
     const auto& description = hosted.description;
     EXPECT_EQ (description.uniqueId, 140138912);
+
+#if JUCE_WINDOWS
+    EXPECT_EQ (description.deprecatedUid, 2070875278);
+#else
     EXPECT_EQ (description.deprecatedUid, std::is_signed_v<char> ? 1058059386 : -1369787526);
+#endif
 }
 
 TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)
