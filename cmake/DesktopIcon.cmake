@@ -1,10 +1,13 @@
 # The standalone app's desktop icon: the window's trumpet, drawn at build time
 # by the plug-in's own painting code into the sizes of the hicolor theme.
-# The PNG files land in ${CMAKE_BINARY_DIR}/icons/hicolor. Only a native
-# Linux build makes it: the icon is for the Linux desktop, the program runs on
-# the build machine, and an instrumented one would trip its own leak checks.
+# The PNG files land in ${CMAKE_BINARY_DIR}/icons/hicolor. Only a Linux build
+# without sanitizers makes it: the icon is for the Linux desktop, and an
+# instrumented program would trip its own leak checks. A Linux cross build
+# (64-bit ARM) runs the program through its emulator, as CMake does for a
+# command that names one of the build's own programs.
 
-if (BRASSLING_SANITIZE OR BRASSLING_FUZZ OR CMAKE_CROSSCOMPILING OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+if (BRASSLING_SANITIZE OR BRASSLING_FUZZ OR NOT CMAKE_SYSTEM_NAME STREQUAL "Linux"
+    OR (CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR))
     return ()
 endif ()
 

@@ -10,7 +10,7 @@
 # - fuzz: libFuzzer builds are made with clang on Linux only.
 # - stress: the concurrency stress test is a ThreadSanitizer check, and
 #   ThreadSanitizer does not exist for MinGW.
-set (brassling_test_areas processor engine host bitexact badhost windows)
+set (brassling_test_areas processor engine host bitexact badhost crossbuild windows)
 
 # Test binaries run under Wine. The prefix is the one scripts/windows-test.sh
 # creates inside this build folder.

@@ -2,6 +2,8 @@
 # Builds the release packages into dist/:
 #   brassling-guitar_VERSION_amd64.deb           (dpkg-deb)
 #   BrasslingGuitar-VERSION-linux-x86_64.tar.gz  (tar, with install.sh)
+#   brassling-guitar_VERSION_arm64.deb, BrasslingGuitar-VERSION-linux-aarch64.tar.gz
+#                                                (the same for 64-bit ARM, with --arm64)
 #   BrasslingGuitar-VERSION-windows-x64.zip      (zip, from scripts/build-windows.sh)
 #   BrasslingGuitar-VERSION-windows-x64-setup.exe (NSIS installer, from the same build)
 # Packaging one commit twice gives the same bytes: every time stamp is the
@@ -10,18 +12,19 @@
 #   scripts/package.sh                   all four
 #   scripts/package.sh --linux           the .deb and the archive
 #   scripts/package.sh --windows-from D  the zip and the installer, from an existing Windows build folder D
+#   scripts/package.sh --arm64           the arm64 .deb and archive, from build-arm64/ (the
+#                                        arm64 preset's cross build, made here when absent)
 #
 # The Linux packages take their binaries from build/: the release preset's
 # build, or the test build (the dev preset) when that is what build/ holds;
 # both compile the packaged targets alike.
 #
-#   BRASSLING_PACKAGE_BUILD_DIR   Linux build folder (default: build)
+#   BRASSLING_PACKAGE_BUILD_DIR   Linux build folder (default: build, or build-arm64 with --arm64)
 #   BRASSLING_DIST_DIR            where the packages go (default: dist)
 #   BRASSLING_PRESETS_DIR         the factory presets the Windows packages carry,
 #                                 every *.vstpreset there (default: build/presets/vst3)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-build_dir="${BRASSLING_PACKAGE_BUILD_DIR:-$root/build}"
 dist_dir="${BRASSLING_DIST_DIR:-$root/dist}"
 windows_build_dir="$root/build-windows"
 presets_dir="${BRASSLING_PRESETS_DIR:-$build_dir/presets/vst3}"
@@ -29,16 +32,34 @@ presets_dir="${BRASSLING_PRESETS_DIR:-$build_dir/presets/vst3}"
 make_linux=true
 make_windows=true
 windows_prebuilt=false
+# The Linux packages' processor: the Debian architecture, the VST3 bundle's
+# folder name, the configure preset and the strip of its binaries.
+deb_architecture=amd64
+cpu=x86_64
+linux_preset=release
+strip_tool="strip"
 case "${1:-}" in
     "") ;;
     --linux) make_windows=false ;;
+    --arm64)
+        make_windows=false
+        deb_architecture=arm64
+        cpu=aarch64
+        linux_preset=arm64
+        strip_tool=aarch64-linux-gnu-strip
+        ;;
     --windows-from)
         make_linux=false
         windows_prebuilt=true
         windows_build_dir="$(cd "${2:?--windows-from needs a folder}" && pwd)"
         ;;
-    *) echo "usage: scripts/package.sh [--linux | --windows-from FOLDER]" >&2; exit 2 ;;
+    *) echo "usage: scripts/package.sh [--linux | --arm64 | --windows-from FOLDER]" >&2; exit 2 ;;
 esac
+if [ "$cpu" = aarch64 ]; then
+    build_dir="${BRASSLING_PACKAGE_BUILD_DIR:-$root/build-arm64}"
+else
+    build_dir="${BRASSLING_PACKAGE_BUILD_DIR:-$root/build}"
+fi
 
 version="$(sed -n 's/^project (BrasslingGuitar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
@@ -69,16 +90,19 @@ normalise_modes() {
 strip_binaries() {
     local file
     for file in "$@"; do
-        strip --remove-section=.comment --remove-section=.note --strip-unneeded "$file"
+        "$strip_tool" --remove-section=.comment --remove-section=.note --strip-unneeded "$file"
     done
 }
 
 build_linux() {
     "$root/scripts/install-packages.sh" build package
+    if [ "$cpu" = aarch64 ]; then
+        "$root/scripts/install-arm64-packages.sh"
+    fi
 
     if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-        echo "package: configuring $build_dir (the release preset)"
-        cmake --preset release -B "$build_dir" >/dev/null
+        echo "package: configuring $build_dir (the $linux_preset preset)"
+        cmake --preset "$linux_preset" -B "$build_dir" >/dev/null
     fi
 
     echo "package: building the plug-in, the app, the renderer and the icon in $build_dir"
@@ -126,7 +150,7 @@ with_libraries_opened_by_name() {
 
 make_deb() {
     local stage="$build_dir/package/deb" name="brassling-guitar"
-    local deb="$dist_dir/${name}_${version}_amd64.deb"
+    local deb="$dist_dir/${name}_${version}_${deb_architecture}.deb"
     local doc="$stage/usr/share/doc/$name"
     echo "package: staging $deb"
     rm -rf "$stage"
@@ -149,7 +173,7 @@ make_deb() {
     done
 
     local binaries=("$stage/usr/bin/brassling-guitar" "$stage/usr/bin/brassling-render"
-        "$stage/usr/lib/vst3/Brassling Guitar.vst3/Contents/x86_64-linux/Brassling Guitar.so"
+        "$stage/usr/lib/vst3/Brassling Guitar.vst3/Contents/$cpu-linux/Brassling Guitar.so"
         "$stage/usr/lib/lv2/Brassling Guitar.lv2/libBrassling Guitar.so")
     strip_binaries "${binaries[@]}"
     normalise_modes "$stage" "$stage/usr/bin/brassling-guitar" "$stage/usr/bin/brassling-render"
@@ -158,15 +182,16 @@ make_deb() {
     local scratch="$build_dir/package/shlibdeps"
     rm -rf "$scratch"
     mkdir -p "$scratch/debian"
-    printf 'Source: %s\n\nPackage: %s\nArchitecture: amd64\n' "$name" "$name" >"$scratch/debian/control"
+    printf 'Source: %s\n\nPackage: %s\nArchitecture: %s\n' "$name" "$name" "$deb_architecture" >"$scratch/debian/control"
     local depends
-    depends="$(cd "$scratch" && dpkg-shlibdeps -O "${binaries[@]/#/-e}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
+    # For the package's architecture: its libraries and their packages' symbols.
+    depends="$(cd "$scratch" && dpkg-architecture -a "$deb_architecture" -c dpkg-shlibdeps -O "${binaries[@]/#/-e}" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')"
     [ -n "$depends" ] || { echo "package: dpkg-shlibdeps found no dependencies" >&2; exit 1; }
     depends="$(with_libraries_opened_by_name "$depends")"
 
     local size
     size="$(du -sk --apparent-size "$stage/usr" | cut -f1)"
-    sed -e "s|@VERSION@|$version|" -e "s|@INSTALLED_SIZE@|$size|" -e "s|@DEPENDS@|$depends|" \
+    sed -e "s|@VERSION@|$version|" -e "s|@ARCHITECTURE@|$deb_architecture|" -e "s|@INSTALLED_SIZE@|$size|" -e "s|@DEPENDS@|$depends|" \
         "$root/packaging/debian/control.in" >"$stage/DEBIAN/control"
     (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs -d '\n' md5sum) >"$stage/DEBIAN/md5sums"
     chmod 644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"
@@ -177,7 +202,7 @@ make_deb() {
 }
 
 make_tarball() {
-    local top="BrasslingGuitar-$version-linux-x86_64"
+    local top="BrasslingGuitar-$version-linux-$cpu"
     local stage="$build_dir/package/tar" archive="$dist_dir/$top.tar.gz"
     echo "package: staging $archive"
     rm -rf "$stage"
@@ -194,7 +219,7 @@ make_tarball() {
     cp "$root/packaging/linux/README" "$root/LICENSE" "$root/packaging/linux/install.sh" "$stage/$top/"
 
     strip_binaries "$stage/$top/bin/brassling-guitar" "$stage/$top/bin/brassling-render" \
-        "$stage/$top/Brassling Guitar.vst3/Contents/x86_64-linux/Brassling Guitar.so" \
+        "$stage/$top/Brassling Guitar.vst3/Contents/$cpu-linux/Brassling Guitar.so" \
         "$stage/$top/Brassling Guitar.lv2/libBrassling Guitar.so"
     normalise_modes "$stage" "$stage/$top/bin/brassling-guitar" "$stage/$top/bin/brassling-render" "$stage/$top/install.sh"
     stamp_tree "$stage"

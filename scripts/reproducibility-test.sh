@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Packages the sources twice and requires byte-identical packages (the .deb,
-# the Linux archive, the Windows zip and the Windows installer); diffoscope
-# shows any difference. Also requires lintian to find no error in the .deb,
-# and the archive's install.sh to install and uninstall without a trace.
+# Packages the sources twice and requires byte-identical packages (the .deb
+# and the Linux archive, for x86-64 and for 64-bit ARM, the Windows zip and
+# the Windows installer); diffoscope shows any difference. Also requires
+# lintian to find no error in the .debs, and the archive's install.sh to
+# install and uninstall without a trace.
 #
 # The first packages come from the test build in build/ (built by
 # scripts/test.sh before this runs, or here with the release preset), the
@@ -35,6 +36,7 @@ sources_commit="$(git -C "$root" stash create)"
 sources_commit="${sources_commit:-$(git -C "$root" rev-parse HEAD)}"
 clone="$work/second-place/deeper/brassling-guitar-copy"
 packages=(brassling-guitar_1.0.0_amd64.deb BrasslingGuitar-1.0.0-linux-x86_64.tar.gz)
+arm64_packages=(brassling-guitar_1.0.0_arm64.deb BrasslingGuitar-1.0.0-linux-aarch64.tar.gz)
 
 # Runs the packaging of one tree into a dist folder of its own, its log kept.
 package_tree() {
@@ -45,6 +47,10 @@ package_tree() {
     time env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
         BRASSLING_DIST_DIR="$work/${label// /-}-dist" "$tree/scripts/package.sh" --linux >"$work/${label// /-}.log" 2>&1 \
         || { tail -n 30 "$work/${label// /-}.log" >&2; echo "reproducibility: the $label packaging failed" >&2; exit 1; }
+    # The arm64 packages, from the tree's arm64 cross build (build-arm64/).
+    time env -u CMAKE_C_COMPILER_LAUNCHER -u CMAKE_CXX_COMPILER_LAUNCHER \
+        BRASSLING_DIST_DIR="$work/${label// /-}-dist" "$tree/scripts/package.sh" --arm64 >"$work/${label// /-}-arm64.log" 2>&1 \
+        || { tail -n 30 "$work/${label// /-}-arm64.log" >&2; echo "reproducibility: the $label arm64 packaging failed" >&2; exit 1; }
 }
 
 # The Windows packages of one tree, from its own cross build, into the same
@@ -94,7 +100,7 @@ package_windows_tree "$clone" "clean clone"
 packages+=(BrasslingGuitar-1.0.0-windows-x64.zip BrasslingGuitar-1.0.0-windows-x64-setup.exe)
 
 differing=0
-for package in "${packages[@]}"; do
+for package in "${packages[@]}" "${arm64_packages[@]}"; do
     first="$work/test-build-dist/$package" second="$work/clean-clone-dist/$package"
     if cmp -s "$first" "$second"; then
         echo "reproducibility: $package is identical ($(sha256sum <"$first" | cut -c1-16)...)"
@@ -107,15 +113,17 @@ for package in "${packages[@]}"; do
     fi
 done
 
-echo "reproducibility: lintian on the .deb"
-lintian_log="$work/lintian.txt"
-lintian "$work/test-build-dist/${packages[0]}" >"$lintian_log" 2>&1 || true
-if grep -q '^E: ' "$lintian_log"; then
-    grep '^E: ' "$lintian_log" >&2
-    echo "reproducibility: lintian found errors in the .deb" >&2
-    exit 1
-fi
-grep '^W: ' "$lintian_log" || true
+for deb in "${packages[0]}" "${arm64_packages[0]}"; do
+    echo "reproducibility: lintian on $deb"
+    lintian_log="$work/lintian-$deb.txt"
+    lintian "$work/test-build-dist/$deb" >"$lintian_log" 2>&1 || true
+    if grep -q '^E: ' "$lintian_log"; then
+        grep '^E: ' "$lintian_log" >&2
+        echo "reproducibility: lintian found errors in $deb" >&2
+        exit 1
+    fi
+    grep '^W: ' "$lintian_log" || true
+done
 
 echo "reproducibility: the archive's install.sh, installing and uninstalling for a user"
 archive_home="$work/archive-home"

@@ -67,4 +67,7 @@ stage "Windows" "$root/scripts/windows-test.sh"
 # first, and the silent uninstall.
 stage "Windows installer" with_display "$root/scripts/windows-installer-test.sh"
 
+# The 64-bit ARM Linux build, cross-compiled and tested under QEMU.
+stage "64-bit ARM Linux" "$root/scripts/arm64-test.sh"
+
 echo "test: all stages passed"

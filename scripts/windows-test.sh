@@ -6,7 +6,6 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 build_dir="$root/build-windows"
-linux_build="$root/build"
 
 "$root/scripts/install-packages.sh" wine
 "$root/scripts/build-windows.sh"
@@ -23,19 +22,7 @@ fi
 
 # The Linux renders the Windows ones are compared with, from the Linux build
 # (the test build when there is one).
-if [ ! -x "$linux_build/tools/brassling-render" ]; then
-    build_preset release
-fi
-echo "windows-test: rendering the Linux references"
-references="$build_dir/linux-renders"
-linux_module="$linux_build/BrasslingGuitar_artefacts/Release/VST3/Brassling Guitar.vst3"
-mkdir -p "$references"
-while read -r name _tolerance settings; do
-    case "$name" in '' | '#'*) continue ;; esac
-    # shellcheck disable=SC2086 # the settings are words of their own
-    "$linux_build/tools/brassling-render" --plugin "$linux_module" --bits 32 $settings \
-        "$root/testdata/fluidr3_nylon_scale_G.wav" "$references/$name.wav" >/dev/null
-done <"$root/tests/windows/render-cases.txt"
+"$root/scripts/render-references.sh" "$build_dir/linux-renders"
 
 # A running server keeps Wine's start-up short for each test process.
 wineserver --persistent=60

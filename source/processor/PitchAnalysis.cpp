@@ -65,7 +65,7 @@ namespace
         sumEightLags (frame, firstLag, sums);
     }
 
-    __attribute__ ((target ("avx"))) void sumEightLagsAvx (const float* frame, int firstLag, double* sums) noexcept
+    BRASSLING_AVX_VARIANT void sumEightLagsAvx (const float* frame, int firstLag, double* sums) noexcept
     {
         sumEightLags (frame, firstLag, sums);
     }

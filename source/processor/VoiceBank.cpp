@@ -176,8 +176,8 @@ namespace
             sumVoiceHarmonics<1, true> (in, formantWeight, sums);
     }
 
-    __attribute__ ((target ("avx"))) void sumVoiceHarmonicsAvx (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
-                                                                Floats (&sums)[numVoices]) noexcept
+    BRASSLING_AVX_VARIANT void sumVoiceHarmonicsAvx (const VoiceLanes& in, const double (&formantWeight)[numVoices][numHarmonics],
+                                                     Floats (&sums)[numVoices]) noexcept
     {
         if (allBelowFadeBand (in))
             sumVoiceHarmonics<3, false> (in, formantWeight, sums);

@@ -12,11 +12,24 @@
 #include <dlfcn.h>
 #endif
 
+#include <type_traits>
 #include <vector>
 
 namespace
 {
     using namespace Steinberg;
+
+#if ! JUCE_WINDOWS
+// The VST3 bundle's folder for Linux binaries is named by the processor
+// the module is built for.
+#if defined(__aarch64__)
+    constexpr const char* linuxBinaryFolder = "Contents/aarch64-linux";
+#elif defined(__x86_64__)
+    constexpr const char* linuxBinaryFolder = "Contents/x86_64-linux";
+#else
+#error "the VST3 bundle's folder for this processor is not known here"
+#endif
+#endif
 
     // The module's own factory, asked directly, as a host's scanner does:
     // open the library, enter the module, get the factory; and in reverse.
@@ -66,7 +79,7 @@ namespace
 #else
         explicit ModuleFactory (const juce::File& bundle)
         {
-            const auto library = bundle.getChildFile ("Contents/x86_64-linux")
+            const auto library = bundle.getChildFile (linuxBinaryFolder)
                                      .getChildFile (bundle.getFileNameWithoutExtension() + ".so");
             handle = dlopen (library.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
 
@@ -162,6 +175,39 @@ TEST_F (HostIdentityTest, TheDescriptionIsAnEffectNamedByItsVendor)
     EXPECT_EQ (plugin().getName(), "Brassling Guitar");
     EXPECT_FALSE (plugin().acceptsMidi());
     EXPECT_FALSE (plugin().producesMidi());
+}
+
+// What hosts store to find the plug-in again in a project or a plug-in list:
+// the processor's VST3 class ID, and in a framework-based host the uniqueId
+// made from it, are the same on every platform. The framework's older
+// deprecatedUid adds up the class ID's bytes as they lie in memory (COM
+// order on Windows) as char, signed on x86-64 and unsigned on 64-bit ARM, so
+// it differs between platforms; such a host matches a stored description by
+// either number, and names it by the uniqueId.
+TEST_F (HostIdentityTest, TheIdsHostsStoreAreTheSameOnEveryPlatform)
+{
+    ModuleFactory module (moduleUnderTest());
+    ASSERT_NE (module.factory, nullptr);
+
+    PClassInfo info;
+    ASSERT_EQ (module.factory->getClassInfo (0, &info), kResultOk);
+    ASSERT_STREQ (info.category, kVstAudioEffectClass);
+
+    // The class ID as VST3 writes it out, whatever its bytes' order in memory.
+    const FUID classId (info.cid);
+    juce::String classIdText;
+    for (const auto part : { classId.getLong1(), classId.getLong2(), classId.getLong3(), classId.getLong4() })
+        classIdText << juce::String::toHexString (static_cast<juce::int64> (part)).paddedLeft ('0', 8);
+    EXPECT_EQ (classIdText, "abcdef019182faeb566f727142736c67");
+
+    const auto& description = hosted.description;
+    EXPECT_EQ (description.uniqueId, 140138912);
+
+#if JUCE_WINDOWS
+    EXPECT_EQ (description.deprecatedUid, 2070875278);
+#else
+    EXPECT_EQ (description.deprecatedUid, std::is_signed_v<char> ? 1058059386 : -1369787526);
+#endif
 }
 
 TEST_F (HostIdentityTest, TheHostSeesTheSixParametersInOrderThenBypass)

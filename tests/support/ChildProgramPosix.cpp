@@ -78,6 +78,25 @@ namespace brassling::test
 
             return -1;
         }
+
+        // In a cross build every program a test starts is one of the build's
+        // own, made for the target: it runs through the same emulator as the
+        // test itself, since the build machine's kernel may have no handler
+        // that would start it (binfmt_misc). The emulator's words come
+        // separated by "|".
+        std::vector<std::string> emulatorWords()
+        {
+#ifdef BRASSLING_CHILD_EMULATOR
+            auto words = juce::StringArray::fromTokens (BRASSLING_CHILD_EMULATOR, "|", "");
+            words.removeEmptyStrings();
+            std::vector<std::string> result;
+            for (const auto& word : words)
+                result.emplace_back (word.toRawUTF8());
+            return result;
+#else
+            return {};
+#endif
+        }
     }
 
     ProgramResult runProgram (const juce::StringArray& command)
@@ -87,6 +106,9 @@ namespace brassling::test
         // Empty arguments are passed on as they are: a program must see the
         // command line it was given.
         std::vector<std::string> arguments;
+
+        if (! command.isEmpty())
+            arguments = emulatorWords();
 
         for (const auto& argument : command)
             arguments.emplace_back (argument.toRawUTF8());

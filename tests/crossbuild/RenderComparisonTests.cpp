@@ -1,7 +1,9 @@
-// The Windows renderer against the Linux one: the bundled guitar clip
-// rendered with the same settings on both. The dry path is the same to the
-// bit; the brass may differ in the last bit where the two platforms' maths
-// libraries round exp, sin, cos and tanh differently.
+// A cross build's renderer against the x86-64 Linux one: the bundled guitar
+// clip rendered with the same settings on both. The dry path is the same to
+// the bit; the brass may differ in the last bit where the two platforms'
+// maths libraries round exp, sin, cos and tanh differently.
+
+#include "ChildProgram.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -46,24 +48,20 @@ namespace
         return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
     }
 
-    bool renderOnWindows (const RenderCase& c, const juce::File& output, juce::String& log)
+    bool renderHere (const RenderCase& c, const juce::File& output, juce::String& log)
     {
         juce::StringArray command { BRASSLING_RENDER_PATH, "--plugin", BRASSLING_VST3_PATH, "--bits", "32" };
         command.addArray (c.settings);
         command.add (BRASSLING_TESTDATA_DIR "/fluidr3_nylon_scale_G.wav");
         command.add (output.getFullPathName());
 
-        juce::ChildProcess process;
-        if (! process.start (command))
-            return false;
-
-        log = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        return process.getExitCode() == 0;
+        const auto result = brassling::test::runProgram (command);
+        log = result.output;
+        return result.exitCode == 0;
     }
 }
 
-TEST (RenderComparison, WindowsRendersTheGuitarClipAsLinuxDoes)
+TEST (RenderComparison, TheCrossBuildRendersTheGuitarClipAsX86LinuxDoes)
 {
     const juce::File references (BRASSLING_LINUX_RENDERS);
     const auto cases = readCases();
@@ -78,27 +76,27 @@ TEST (RenderComparison, WindowsRendersTheGuitarClipAsLinuxDoes)
         SCOPED_TRACE (c.name.toStdString());
 
         const auto linuxFile = references.getChildFile (c.name + ".wav");
-        ASSERT_TRUE (linuxFile.existsAsFile()) << "no Linux render " << linuxFile.getFullPathName()
-                                               << " (scripts/windows-test.sh renders them first)";
+        ASSERT_TRUE (linuxFile.existsAsFile()) << "no x86-64 Linux render " << linuxFile.getFullPathName()
+                                               << " (scripts/render-references.sh makes them)";
 
-        const auto windowsFile = folder.getChildFile (c.name + ".wav");
+        const auto crossFile = folder.getChildFile (c.name + ".wav");
         juce::String log;
-        ASSERT_TRUE (renderOnWindows (c, windowsFile, log)) << log;
+        ASSERT_TRUE (renderHere (c, crossFile, log)) << log;
 
         auto linuxRender = openWav (linuxFile);
-        auto windowsRender = openWav (windowsFile);
+        auto crossRender = openWav (crossFile);
         ASSERT_NE (linuxRender, nullptr);
-        ASSERT_NE (windowsRender, nullptr);
-        ASSERT_TRUE (linuxRender->usesFloatingPointData && windowsRender->usesFloatingPointData);
-        ASSERT_EQ (windowsRender->numChannels, linuxRender->numChannels);
-        ASSERT_EQ (windowsRender->lengthInSamples, linuxRender->lengthInSamples);
-        ASSERT_EQ (windowsRender->sampleRate, linuxRender->sampleRate);
+        ASSERT_NE (crossRender, nullptr);
+        ASSERT_TRUE (linuxRender->usesFloatingPointData && crossRender->usesFloatingPointData);
+        ASSERT_EQ (crossRender->numChannels, linuxRender->numChannels);
+        ASSERT_EQ (crossRender->lengthInSamples, linuxRender->lengthInSamples);
+        ASSERT_EQ (crossRender->sampleRate, linuxRender->sampleRate);
 
         const auto channels = static_cast<int> (linuxRender->numChannels);
         const auto length = static_cast<int> (linuxRender->lengthInSamples);
         juce::AudioBuffer<float> a (channels, length), b (channels, length);
         ASSERT_TRUE (linuxRender->read (&a, 0, length, 0, true, true));
-        ASSERT_TRUE (windowsRender->read (&b, 0, length, 0, true, true));
+        ASSERT_TRUE (crossRender->read (&b, 0, length, 0, true, true));
 
         double largest = 0.0;
         int differingSamples = 0;
