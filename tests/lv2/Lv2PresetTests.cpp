@@ -8,6 +8,7 @@
 #include "GuitarClip.h"
 #include "Lv2Host.h"
 #include "PluginHosting.h"
+#include "PresetRendering.h"
 #include "presets/FactoryPresets.h"
 
 #include <lilv/lilv.h>
@@ -92,22 +93,6 @@ namespace
         return out;
     }
 
-    bool loadVst3Preset (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& presetFile)
-    {
-        struct PresetLoader : juce::ExtensionsVisitor
-        {
-            explicit PresetLoader (const juce::MemoryBlock& bytes) : file (bytes) {}
-            void visitVST3Client (const VST3Client& client) override { loaded = client.setPreset (file); }
-
-            const juce::MemoryBlock& file;
-            bool loaded = false;
-        };
-
-        PresetLoader loader { presetFile };
-        plugin.getExtensions (loader);
-        return loader.loaded;
-    }
-
     // The same through the VST3 module, the preset file loaded once it is
     // activated, as the LV2 host applies the state to a running instance.
     juce::AudioBuffer<float> renderVst3 (const char* presetName, const std::vector<float>& clip)
@@ -130,9 +115,7 @@ namespace
         EXPECT_TRUE (plugin.setBusesLayout (layoutOf (2, 2)));
         plugin.prepareToPlay (sampleRate, static_cast<int> (blockSize));
 
-        juce::MemoryBlock file;
-        const auto presetFile = juce::File (BRASSLING_VST3_PRESETS_DIR).getChildFile (juce::String (presetName) + ".vstpreset");
-        EXPECT_TRUE (presetFile.loadFileAsData (file) && loadVst3Preset (plugin, file)) << presetFile.getFullPathName();
+        EXPECT_TRUE (loadVst3Preset (plugin, readPresetFile (presetName))) << presetName;
 
         juce::MidiBuffer midi;
 
