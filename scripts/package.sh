@@ -201,6 +201,20 @@ make_deb() {
     dpkg-deb --root-owner-group -Zxz --build "$stage" "$deb" >/dev/null
 }
 
+# The archive's own README, for its processor.
+write_archive_readme() {
+    local processor system
+    if [ "$cpu" = aarch64 ]; then
+        processor="64-bit ARM, aarch64" system="ARM"
+    else
+        processor="x86-64" system="x86"
+    fi
+    local title="Brassling Guitar $version for Linux ($processor)"
+    sed -e "s|@PROCESSOR@|$processor|" -e "s|@UNDERLINE@|$(printf '%*s' "${#title}" '' | tr ' ' =)|" \
+        -e "s|@SYSTEM@|$system|" -e "s|@DEB_ARCHITECTURE@|$deb_architecture|" -e "s|@VERSION@|$version|g" \
+        "$root/packaging/linux/README" >"$1"
+}
+
 make_tarball() {
     local top="BrasslingGuitar-$version-linux-$cpu"
     local stage="$build_dir/package/tar" archive="$dist_dir/$top.tar.gz"
@@ -216,7 +230,8 @@ make_tarball() {
     cp -R "$build_dir/icons/hicolor" "$stage/$top/share/icons/"
     cp "$root/packaging/man/"*.1 "$stage/$top/share/man/man1/"
     # The archive's own README: the repository's speaks of scripts it does not hold.
-    cp "$root/packaging/linux/README" "$root/LICENSE" "$root/packaging/linux/install.sh" "$stage/$top/"
+    cp "$root/LICENSE" "$root/packaging/linux/install.sh" "$stage/$top/"
+    write_archive_readme "$stage/$top/README"
 
     strip_binaries "$stage/$top/bin/brassling-guitar" "$stage/$top/bin/brassling-render" \
         "$stage/$top/Brassling Guitar.vst3/Contents/$cpu-linux/Brassling Guitar.so" \
