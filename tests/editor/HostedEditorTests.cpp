@@ -133,17 +133,21 @@ TEST_F (HostedEditor, ShowsThePaintedFaceInTheHostsWindow)
     const auto shown = waitForPluginWindow();
 
     // The face may reach the server in more than one piece when the machine
-    // is busy, so the whole of what is checked is waited for, then each part
-    // is reported on its own.
+    // is busy, so the whole of what is checked is waited for. The three
+    // points are judged as read together in the last look: a later read could
+    // catch the server clearing the window for a repaint.
     const juce::Colour background (0xff18282b), brass (0xffd6a650);
-    pumpMessagesUntil ([&] { return server.pixel (shown.id, 10, 10) == background
-                                    && server.pixel (shown.id, 645, 60) == brass
-                                    && server.pixel (shown.id, 584, 48) == brass; },
-                       3000);
-    ASSERT_EQ (server.pixel (shown.id, 10, 10), background)
-        << "background is " << server.pixel (shown.id, 10, 10).toDisplayString (false);
-    EXPECT_EQ (server.pixel (shown.id, 645, 60), brass) << "inside the trumpet's bell";
-    EXPECT_EQ (server.pixel (shown.id, 584, 48), brass) << "on the first valve";
+    juce::Colour corner, bell, valve;
+    const auto faceIsShown = [&] {
+        corner = server.pixel (shown.id, 10, 10);
+        bell = server.pixel (shown.id, 645, 60);
+        valve = server.pixel (shown.id, 584, 48);
+        return corner == background && bell == brass && valve == brass;
+    };
+    pumpMessagesUntil (faceIsShown, 3000);
+    ASSERT_EQ (corner, background) << "background is " << corner.toDisplayString (false);
+    EXPECT_EQ (bell, brass) << "inside the trumpet's bell";
+    EXPECT_EQ (valve, brass) << "on the first valve";
 }
 
 TEST_F (HostedEditor, ClosingAndReopeningBuildsAFreshWindowAndChangesNoParameter)
