@@ -22,12 +22,11 @@
 #   BRASSLING_PACKAGE_BUILD_DIR   Linux build folder (default: build, or build-arm64 with --arm64)
 #   BRASSLING_DIST_DIR            where the packages go (default: dist)
 #   BRASSLING_PRESETS_DIR         the factory presets the Windows packages carry,
-#                                 every *.vstpreset there (default: build/presets/vst3)
+#                                 every *.vstpreset there (default: the Linux build folder's presets/vst3)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 dist_dir="${BRASSLING_DIST_DIR:-$root/dist}"
 windows_build_dir="$root/build-windows"
-presets_dir="${BRASSLING_PRESETS_DIR:-$build_dir/presets/vst3}"
 
 make_linux=true
 make_windows=true
@@ -60,6 +59,9 @@ if [ "$cpu" = aarch64 ]; then
 else
     build_dir="${BRASSLING_PACKAGE_BUILD_DIR:-$root/build}"
 fi
+# The factory presets' VST3 files come from the Linux build's own generator
+# (the same bytes on every processor); the Windows packages take x86-64's.
+presets_dir="${BRASSLING_PRESETS_DIR:-$build_dir/presets/vst3}"
 
 version="$(sed -n 's/^project (BrasslingGuitar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
