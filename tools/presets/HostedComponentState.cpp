@@ -8,9 +8,17 @@ namespace brassling::presets
 {
     namespace
     {
+        // The bundle's folder for this build's processor, as the framework
+        // names it when it builds the module.
+#if defined(__aarch64__)
+        constexpr const char* binaryFolder = "aarch64-linux";
+#else
+        constexpr const char* binaryFolder = "x86_64-linux";
+#endif
+
         juce::File moduleBinary (const juce::File& bundle)
         {
-            const auto binaries = bundle.getChildFile ("Contents").getChildFile ("x86_64-linux");
+            const auto binaries = bundle.getChildFile ("Contents").getChildFile (binaryFolder);
             return binaries.getChildFile (bundle.getFileNameWithoutExtension() + ".so");
         }
 
