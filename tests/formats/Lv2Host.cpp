@@ -170,8 +170,8 @@ namespace brassling::test
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
 
-        for (const auto& [property, value] : pendingParameters)
-        {
+        // One patch:Set of a property; writeValue forges the value's atom.
+        const auto forgeSet = [&] (uint32_t property, auto writeValue) {
             lv2_atom_forge_frame_time (&forge, 0);
 
             LV2_Atom_Forge_Frame object;
@@ -179,22 +179,15 @@ namespace brassling::test
             lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
             lv2_atom_forge_urid (&forge, property);
             lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-            lv2_atom_forge_float (&forge, value);
+            writeValue();
             lv2_atom_forge_pop (&forge, &object);
-        }
+        };
+
+        for (const auto& [property, value] : pendingParameters)
+            forgeSet (property, [&, number = value] { lv2_atom_forge_float (&forge, number); });
 
         for (const auto& [property, on] : pendingSwitches)
-        {
-            lv2_atom_forge_frame_time (&forge, 0);
-
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, property);
-            lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-            lv2_atom_forge_bool (&forge, on);
-            lv2_atom_forge_pop (&forge, &object);
-        }
+            forgeSet (property, [&, isOn = on] { lv2_atom_forge_bool (&forge, isOn); });
 
         pendingSwitches.clear();
 
