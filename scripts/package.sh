@@ -113,17 +113,12 @@ build_linux() {
         brassling-render brassling_desktop_icon BrasslingGuitar_Presets -- --quiet
 }
 
-# The factory presets' VST3 files, made by the Linux build; the Windows zip
-# carries the same files (they are the plug-in's state, the same bytes on
-# every platform).
-vst3_presets() { echo "$presets_dir"; }
-
 # The folder VST3 hosts look for a plug-in's presets in, under a presets root.
 vst3_preset_folder() { echo "$1/VORQ/Brassling Guitar"; }
 
 copy_vst3_presets() {
     mkdir -p "$1"
-    cp "$(vst3_presets)"/*.vstpreset "$1/"
+    cp "$presets_dir"/*.vstpreset "$1/"
 }
 
 # The files both Linux packages carry, under PREFIX-like folder names.
@@ -268,7 +263,7 @@ make_windows_zip() {
     cp -R "$release/VST3/Brassling Guitar.vst3" "$stage/$top/"
     cp "$release/Standalone/Brassling Guitar.exe" "$windows_build_dir/tools/brassling-render.exe" "$stage/$top/"
     # Laid out as under C:\ProgramData, where Windows hosts look for them.
-    if [ ! -d "$(vst3_presets)" ]; then
+    if [ ! -d "$presets_dir" ]; then
         build_linux
     fi
     copy_vst3_presets "$(vst3_preset_folder "$stage/$top/VST3 Presets")"
@@ -279,16 +274,6 @@ make_windows_zip() {
     echo "package: writing $archive"
     rm -f "$archive"
     (cd "$stage" && find "$top" -print | LC_ALL=C sort | zip -X -q -9 "$archive" -@)
-}
-
-# The factory presets the Windows packages carry, one a line, sorted; fails
-# when there are none (yet).
-factory_presets() {
-    [ -d "$presets_dir" ] || return 1
-    local found
-    found="$(find "$presets_dir" -maxdepth 1 -type f -name '*.vstpreset' | LC_ALL=C sort)"
-    [ -n "$found" ] || return 1
-    echo "$found"
 }
 
 # A relative Unix path as NSIS writes a Windows one: backslashes, and "$"
@@ -331,10 +316,8 @@ make_windows_installer() {
     cp -R "$release/VST3/Brassling Guitar.vst3" "$stage/vst3/"
     cp "$release/Standalone/Brassling Guitar.exe" "$windows_build_dir/tools/brassling-render.exe" \
         "$root/LICENSE" "$stage/app/"
-    if factory_presets >/dev/null; then
-        mkdir -p "$stage/presets"
-        factory_presets | xargs -d '\n' cp -t "$stage/presets"
-    fi
+    # The zip, made first, has made sure the Linux build's presets exist.
+    copy_vst3_presets "$stage/presets"
     normalise_modes "$stage"
     stamp_tree "$stage"
 
@@ -345,11 +328,9 @@ make_windows_installer() {
     : >"$remove_folders"
     nsis_file_lists "$stage/vst3" '$COMMONFILES64\VST3' "$install" "$remove" "$remove_folders"
     nsis_file_lists "$stage/app" '$INSTDIR' "$install" "$remove" "$remove_folders"
-    if [ -d "$stage/presets" ]; then
-        nsis_file_lists "$stage/presets" "$presets_target" "$install" "$remove" "$remove_folders"
-        # The vendor's and the presets' shared folders go only when empty.
-        printf '    RMDir "%s"\n' "$presets_target" '$APPDATA\VST3 Presets\VORQ' '$APPDATA\VST3 Presets' >>"$remove_folders"
-    fi
+    nsis_file_lists "$stage/presets" "$presets_target" "$install" "$remove" "$remove_folders"
+    # The vendor's and the presets' shared folders go only when empty.
+    printf '    RMDir "%s"\n' "$presets_target" '$APPDATA\VST3 Presets\VORQ' '$APPDATA\VST3 Presets' >>"$remove_folders"
     {
         echo "; Written by scripts/package.sh: what the installer copies and the uninstaller removes."
         echo "!macro BRASSLING_INSTALL_FILES"
