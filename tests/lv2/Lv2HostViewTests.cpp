@@ -164,6 +164,17 @@ protected:
     void SetUp() override { ASSERT_NE (world.plugin, nullptr) << "lilv finds no " << pluginUri << " in " << BRASSLING_LV2_BUNDLE; }
 
     Lv2World world;
+
+    // One block of silence through the host, for what the plug-in reports.
+    void runSilentBlock (Lv2Host& host)
+    {
+        const float* in[] = { silence.data(), silence.data() };
+        float* out[] = { left.data(), right.data() };
+        host.run (in, out, blockSize);
+    }
+
+private:
+    std::array<float, blockSize> silence {}, left {}, right {};
 };
 
 TEST_F (Lv2HostView, TheMakerIsNamedWithNoAddressOrHomepageInventedForIt)
@@ -191,11 +202,7 @@ TEST_F (Lv2HostView, ParametersStartAtTheirDefaultsInTheDescriptionAndInWhatTheP
     ASSERT_EQ (host.error(), "");
 
     // The first block, before the host has set anything.
-    const std::array<float, blockSize> silence {};
-    std::array<float, blockSize> left {}, right {};
-    const float* in[] = { silence.data(), silence.data() };
-    float* out[] = { left.data(), right.data() };
-    host.run (in, out, blockSize);
+    runSilentBlock (host);
     const auto reported = host.reportedParameters();
 
     EXPECT_EQ (reported.size(), std::size (brassling::test::expectedParameters));
@@ -215,7 +222,7 @@ TEST_F (Lv2HostView, ParametersStartAtTheirDefaultsInTheDescriptionAndInWhatTheP
     }
 
     // Reported once, not with every block.
-    host.run (in, out, blockSize);
+    runSilentBlock (host);
     EXPECT_TRUE (host.reportedParameters().empty());
 }
 
@@ -224,16 +231,11 @@ TEST_F (Lv2HostView, EveryValueIsSentAgainAfterReactivationAndWhenTheHostAsks)
     Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
     ASSERT_EQ (host.error(), "");
 
-    const std::array<float, blockSize> silence {};
-    std::array<float, blockSize> left {}, right {};
-    const float* in[] = { silence.data(), silence.data() };
-    float* out[] = { left.data(), right.data() };
-
     // A host that measures the instance in one run drops what that run sent.
-    host.run (in, out, blockSize);
+    runSilentBlock (host);
     host.setParameter (parameterUri (parameterIds::mix), 30.0f);
-    host.run (in, out, blockSize);
-    host.run (in, out, blockSize);
+    runSilentBlock (host);
+    runSilentBlock (host);
     EXPECT_TRUE (host.reportedParameters().empty());
 
     const auto expectEveryValue = [&] (const char* when) {
@@ -250,21 +252,21 @@ TEST_F (Lv2HostView, EveryValueIsSentAgainAfterReactivationAndWhenTheHostAsks)
     };
 
     host.reactivate();
-    host.run (in, out, blockSize);
+    runSilentBlock (host);
     expectEveryValue ("after reactivation");
 
-    host.run (in, out, blockSize);
+    runSilentBlock (host);
     EXPECT_TRUE (host.reportedParameters().empty());
 
     host.askForParameterValues();
-    host.run (in, out, blockSize);
+    runSilentBlock (host);
     expectEveryValue ("in answer to patch:Get");
 
     // The ensemble switch is an atom:Bool in the description; a host sends it so.
     host.setSwitch (parameterUri (parameterIds::ensemble), true);
-    host.run (in, out, blockSize);
+    runSilentBlock (host);
     host.askForParameterValues();
-    host.run (in, out, blockSize);
+    runSilentBlock (host);
     EXPECT_FLOAT_EQ (host.reportedParameters()[parameterUri (parameterIds::ensemble)], 1.0f);
 }
 
