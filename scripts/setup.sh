@@ -9,6 +9,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 case "${1:-}" in
     "") "$root/scripts/install-packages.sh" build ;;
-    --tests) "$root/scripts/install-packages.sh" build test lv2hosts format sanitizers package windows wine installer ;;
+    --tests) "$root/scripts/install-packages.sh" build test lv2hosts daw format sanitizers package windows wine installer ;;
     *) echo "usage: scripts/setup.sh [--tests]" >&2; exit 2 ;;
 esac

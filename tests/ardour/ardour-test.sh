@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The VST3 module and the LV2 bundle in Ardour, a real DAW, as a guitarist
+# would use them, driven by Ardour's own headless Lua session tool on a JACK
+# server of its own with the dummy driver: both formats load on a mono track
+# and sound alike, the LV2 presets are heard, Ardour lists the VST3 preset
+# files, and a saved session reopens with every instance as it was. See
+# new-session.lua and reopened-session.lua for the checks.
+#
+#   ardour-test.sh VST3-BUNDLE LV2-BUNDLE VST3-PRESETS-FOLDER LV2-URI
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+vst3_bundle="$1"
+lv2_bundle="$2"
+vst3_presets="$3"
+export BRASSLING_LV2_URI="$4"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+server="brassling-ardour-$$"
+work="$(mktemp -d)"
+jackd_pid=""
+
+finish() {
+    if [ -n "$jackd_pid" ]; then
+        kill "$jackd_pid" 2>/dev/null || true
+        wait "$jackd_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap finish EXIT
+
+# A home of its own: Ardour's settings and plug-in cache, and the folders
+# Ardour looks in for VST3 modules and presets, hold this build's alone.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+mkdir -p "$HOME/.vst3/presets/VORQ/Brassling Guitar"
+ln -s "$vst3_bundle" "$HOME/.vst3/Brassling Guitar.vst3"
+cp "$vst3_presets"/*.vstpreset "$HOME/.vst3/presets/VORQ/Brassling Guitar/"
+export LV2_PATH="$(dirname "$lv2_bundle")"
+export BRASSLING_ARDOUR_SESSION="$work/session"
+
+export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+echo "ardour-test: starting a JACK server with the dummy driver ($server)"
+jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
+jackd_pid=$!
+for _ in $(seq 50); do
+    if jack_lsp >/dev/null 2>&1; then break; fi
+    sleep 0.1
+done
+jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "ardour-test: the JACK server did not start" >&2; exit 1; }
+
+# Ardour finds VST3 modules through the index its scanner writes, as its
+# window does on a plug-in scan.
+scanner=/usr/lib/ardour7/ardour-vst3-scanner
+LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$HOME/.vst3/Brassling Guitar.vst3" \
+    || { echo "ardour-test: Ardour's VST3 scanner refused the module" >&2; exit 1; }
+
+# Ardour's session tool opens a plug-in window's display connection;
+# the suite runs on a display.
+display=()
+if [ -z "${DISPLAY:-}" ]; then
+    display=(xvfb-run -a)
+fi
+
+# The tool's lines of its own, less JACK's and ALSA's chatter on a machine
+# without a sound card.
+run_session() {
+    local script="$1" log="$work/$(basename "$1" .lua).log"
+    local status=0
+    (cd "$work" && timeout --kill-after=10 120 "${display[@]}" ardour7-lua "$here/$script") >"$log" 2>&1 || status=$?
+    grep -E '^(ardour-test|Error)' "$log" || true
+    if [ "$status" -ne 0 ]; then
+        cat "$log" >&2
+        echo "ardour-test: $script failed (exit $status)" >&2
+        exit 1
+    fi
+}
+
+echo "ardour-test: a new session"
+run_session new-session.lua
+export BRASSLING_ARDOUR_LEVELS="$(sed -n 's/^ardour-test: saved levels //p' "$work/new-session.log")"
+[ -n "$BRASSLING_ARDOUR_LEVELS" ] || { echo "ardour-test: the new session printed no levels" >&2; exit 1; }
+
+echo "ardour-test: the session reopened"
+run_session reopened-session.lua
+echo "ardour-test: passed"

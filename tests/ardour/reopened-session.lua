@@ -1,0 +1,30 @@
+-- The session new-session.lua saved, opened again: the VST3 instance must
+-- come back with its output level halfway and the LV2 instance with the
+-- Driven Horn preset's settings, which Ardour restored from each plug-in's
+-- saved state.
+--
+-- ardour7-lua reopened-session.lua, with BRASSLING_ARDOUR_SESSION and
+-- BRASSLING_ARDOUR_LEVELS ("VST3-dB LV2-dB", as the new session printed them).
+
+local folder = os.getenv ("BRASSLING_ARDOUR_SESSION")
+local expectedVst3, expectedLv2 = string.match (os.getenv ("BRASSLING_ARDOUR_LEVELS"), "(%S+) (%S+)")
+
+local function check (condition, message)
+    if not condition then error ("ardour-test: " .. message, 0) end
+    print ("ardour-test: " .. message)
+end
+
+AudioEngine:set_backend ("JACK", "", "")
+check (load_session (folder, "brassling") ~= nil, "the saved session opens")
+
+local tracks = {}
+for track in Session:get_tracks ():iter () do tracks[#tracks + 1] = track end
+check (#tracks == 3, "the session holds its three tracks")
+ARDOUR.LuaAPI.usleep (3000000)
+
+local vst3Level = tracks[2]:peak_meter ():meter_level (0, ARDOUR.MeterType.MeterPeak)
+local lv2Level = tracks[3]:peak_meter ():meter_level (0, ARDOUR.MeterType.MeterPeak)
+print (string.format ("ardour-test: reopened: VST3 %.2f dB (saved %s), LV2 %.2f dB (saved %s)", vst3Level, expectedVst3, lv2Level, expectedLv2))
+check (math.abs (vst3Level - tonumber (expectedVst3)) < 0.3, "the VST3 instance plays as it was saved")
+check (math.abs (lv2Level - tonumber (expectedLv2)) < 0.2, "the LV2 instance plays as it was saved")
+close_session ()
