@@ -17,13 +17,10 @@ export BRASSLING_LV2_URI="$4"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 server="brassling-ardour-$$"
 work="$(mktemp -d)"
-jackd_pid=""
+source "$(dirname "${BASH_SOURCE[0]}")/../support/dummy-jack.sh"
 
 finish() {
-    if [ -n "$jackd_pid" ]; then
-        kill "$jackd_pid" 2>/dev/null || true
-        wait "$jackd_pid" 2>/dev/null || true
-    fi
+    stop_dummy_jack
     rm -rf "$work"
 }
 trap finish EXIT
@@ -37,15 +34,7 @@ cp "$vst3_presets"/*.vstpreset "$HOME/.vst3/presets/VORQ/Brassling Guitar/"
 export LV2_PATH="$(dirname "$lv2_bundle")"
 export BRASSLING_ARDOUR_SESSION="$work/session"
 
-export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-echo "ardour-test: starting a JACK server with the dummy driver ($server)"
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 50); do
-    if jack_lsp >/dev/null 2>&1; then break; fi
-    sleep 0.1
-done
-jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "ardour-test: the JACK server did not start" >&2; exit 1; }
+start_dummy_jack "$server" "$work/jackd.log"
 
 # Ardour finds VST3 modules through the index its scanner writes, as its
 # window does on a plug-in scan.

@@ -16,28 +16,16 @@ bundle="$1"
 uri="$2"
 server="brassling-jalv-$$"
 work="$(mktemp -d)"
-jackd_pid=""
+source "$(dirname "${BASH_SOURCE[0]}")/../support/dummy-jack.sh"
 
 finish() {
-    if [ -n "$jackd_pid" ]; then
-        kill "$jackd_pid" 2>/dev/null || true
-        wait "$jackd_pid" 2>/dev/null || true
-    fi
+    stop_dummy_jack
     rm -rf "$work"
 }
 trap finish EXIT
 
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
-export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
-
-echo "jalv-test: starting a JACK server with the dummy driver ($server)"
-jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-for _ in $(seq 50); do
-    if jack_lsp >/dev/null 2>&1; then break; fi
-    sleep 0.1
-done
-jack_lsp >/dev/null 2>&1 || { cat "$work/jackd.log" >&2; echo "jalv-test: the JACK server did not start" >&2; exit 1; }
+start_dummy_jack "$server" "$work/jackd.log"
 
 # The generic window needs a display; the suite runs on one.
 display=()

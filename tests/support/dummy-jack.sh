@@ -1,0 +1,30 @@
+# A JACK server of a test's own with the dummy driver, for the scripts that
+# drive real hosts (tests/lv2/jalv-test.sh, tests/ardour/ardour-test.sh).
+# Sourced; start_dummy_jack NAME LOG starts it, makes it the default server
+# for every JACK client the script starts, waits until it answers and sets
+# jackd_pid. stop_dummy_jack ends it.
+
+jackd_pid=""
+
+start_dummy_jack() {
+    local server="$1" log="$2"
+    export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+    echo "$(basename "$0" .sh): starting a JACK server with the dummy driver ($server)"
+    jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$log" 2>&1 &
+    jackd_pid=$!
+    for _ in $(seq 50); do
+        if jack_lsp >/dev/null 2>&1; then return 0; fi
+        sleep 0.1
+    done
+    cat "$log" >&2
+    echo "$(basename "$0" .sh): the JACK server did not start" >&2
+    return 1
+}
+
+stop_dummy_jack() {
+    if [ -n "$jackd_pid" ]; then
+        kill "$jackd_pid" 2>/dev/null || true
+        wait "$jackd_pid" 2>/dev/null || true
+        jackd_pid=""
+    fi
+}
