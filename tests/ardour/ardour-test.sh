@@ -15,15 +15,7 @@ lv2_bundle="$2"
 vst3_presets="$3"
 export BRASSLING_LV2_URI="$4"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-server="brassling-ardour-$$"
-work="$(mktemp -d)"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/dummy-jack.sh"
-
-finish() {
-    stop_dummy_jack
-    rm -rf "$work"
-}
-trap finish EXIT
+source "$here/../support/dummy-jack.sh"   # $work, start_dummy_jack
 
 # A home of its own: Ardour's settings and plug-in cache, and the folders
 # Ardour looks in for VST3 modules and presets, hold this build's alone.
@@ -34,7 +26,7 @@ cp "$vst3_presets"/*.vstpreset "$HOME/.vst3/presets/VORQ/Brassling Guitar/"
 export LV2_PATH="$(dirname "$lv2_bundle")"
 export BRASSLING_ARDOUR_SESSION="$work/session"
 
-start_dummy_jack "$server" "$work/jackd.log"
+start_dummy_jack "brassling-ardour-$$"
 
 # Ardour finds VST3 modules through the index its scanner writes, as its
 # window does on a plug-in scan.

@@ -45,7 +45,8 @@ for _, track in ipairs ({ dry, vst3, lv2 }) do addSine (track) end
 local vst3Insert = addPlugin (vst3, "Brassling Guitar", ARDOUR.PluginType.VST3)
 local lv2Insert = addPlugin (lv2, lv2Uri, ARDOUR.PluginType.LV2)
 
--- Peak levels after a second and a half of sound, in dBFS, left and right.
+-- A track's peak levels, in dBFS, left and right; settle () lets a second
+-- and a half of sound through first.
 local function levels (track)
     local meter = track:peak_meter ()
     return meter:meter_level (0, ARDOUR.MeterType.MeterPeak), meter:meter_level (1, ARDOUR.MeterType.MeterPeak)

@@ -14,18 +14,10 @@ export LC_ALL=C.UTF-8
 
 bundle="$1"
 uri="$2"
-server="brassling-jalv-$$"
-work="$(mktemp -d)"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/dummy-jack.sh"
-
-finish() {
-    stop_dummy_jack
-    rm -rf "$work"
-}
-trap finish EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../support/dummy-jack.sh"   # $work, start_dummy_jack
 
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
-start_dummy_jack "$server" "$work/jackd.log"
+start_dummy_jack "brassling-jalv-$$"
 
 # The generic window needs a display; the suite runs on one.
 display=()

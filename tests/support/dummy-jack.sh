@@ -1,13 +1,24 @@
-# A JACK server of a test's own with the dummy driver, for the scripts that
-# drive real hosts (tests/lv2/jalv-test.sh, tests/ardour/ardour-test.sh).
-# Sourced; start_dummy_jack NAME LOG starts it, makes it the default server
-# for every JACK client the script starts, waits until it answers and sets
-# jackd_pid. stop_dummy_jack ends it.
+# A scratch folder and a JACK server of a test's own with the dummy driver,
+# for the scripts that drive real hosts (tests/lv2/jalv-test.sh,
+# tests/ardour/ardour-test.sh). Sourced: it makes the folder ($work) and
+# removes it, and ends the server, when the script exits.
+# start_dummy_jack NAME starts the server, makes it the default server for
+# every JACK client the script starts and waits until it answers.
 
+work="$(mktemp -d)"
 jackd_pid=""
 
+finish_dummy_jack() {
+    if [ -n "$jackd_pid" ]; then
+        kill "$jackd_pid" 2>/dev/null || true
+        wait "$jackd_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap finish_dummy_jack EXIT
+
 start_dummy_jack() {
-    local server="$1" log="$2"
+    local server="$1" log="$work/jackd.log"
     export JACK_DEFAULT_SERVER="$server" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
     echo "$(basename "$0" .sh): starting a JACK server with the dummy driver ($server)"
     jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$log" 2>&1 &
@@ -19,12 +30,4 @@ start_dummy_jack() {
     cat "$log" >&2
     echo "$(basename "$0" .sh): the JACK server did not start" >&2
     return 1
-}
-
-stop_dummy_jack() {
-    if [ -n "$jackd_pid" ]; then
-        kill "$jackd_pid" 2>/dev/null || true
-        wait "$jackd_pid" 2>/dev/null || true
-        jackd_pid=""
-    fi
 }
