@@ -41,6 +41,8 @@ add_custom_command (
     VERBATIM)
 
 set (brassling_preset_outputs ${brassling_vst3_presets})
+# What the presets install component carries (cmake/InstallLayout.cmake).
+set (BRASSLING_VST3_PRESET_FILES ${brassling_vst3_presets})
 
 # The LV2 bundle is written anew whenever its module is linked, so the
 # presets go in after that, each time.

@@ -10,6 +10,7 @@
 # Every arm64 program is started through qemu-aarch64-static explicitly,
 # never through a binfmt_misc handler, which the machine may not have.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$root/scripts/staging.sh"
 
 build_dir="$root/build-arm64"
 emulator=(timeout --kill-after=10 300 qemu-aarch64-static -L /)
@@ -29,8 +30,9 @@ trap 'rm -rf "$work"' EXIT
 echo "arm64-test: packaging the arm64 build"
 BRASSLING_DIST_DIR="$work/dist" "$root/scripts/package.sh" --arm64 >"$work/package.log" 2>&1 \
     || { tail -n 30 "$work/package.log" >&2; exit 1; }
-deb="$work/dist/brassling-guitar_1.0.0_arm64.deb"
-archive="$work/dist/BrasslingGuitar-1.0.0-linux-aarch64.tar.gz"
+version="$(layout_value "$build_dir" brassling_version)"
+deb="$work/dist/brassling-guitar_${version}_arm64.deb"
+archive="$work/dist/BrasslingGuitar-$version-linux-aarch64.tar.gz"
 
 architecture="$(dpkg-deb --field "$deb" Architecture)"
 if [ "$architecture" != arm64 ]; then
@@ -52,7 +54,7 @@ echo "arm64-test: installing the archive for a user of its own, and rendering wi
 home="$work/home"
 mkdir -p "$home" "$work/unpacked"
 tar -xzf "$archive" -C "$work/unpacked"
-HOME="$home" "$work/unpacked/BrasslingGuitar-1.0.0-linux-aarch64/install.sh" >/dev/null
+HOME="$home" "$work/unpacked/BrasslingGuitar-$version-linux-aarch64/install.sh" >/dev/null
 render_log="$work/render.log"
 HOME="$home" "${emulator[@]}" "$home/.local/bin/brassling-render" \
     "$root/testdata/fluidr3_nylon_scale_G.wav" "$work/brass.wav" >"$render_log" 2>&1 \

@@ -21,9 +21,14 @@
 #
 #   BRASSLING_PACKAGE_BUILD_DIR   Linux build folder (default: build, or build-arm64 with --arm64)
 #   BRASSLING_DIST_DIR            where the packages go (default: dist)
-#   BRASSLING_PRESETS_DIR         the factory presets the Windows packages carry,
-#                                 every *.vstpreset there (default: the Linux build folder's presets/vst3)
+#
+# Every package is staged from the builds' install rules (cmake/InstallLayout.cmake,
+# through scripts/staging.sh): the .deb and the archive carry every Linux
+# component; the Windows zip and installer the Windows build's VST3 bundle,
+# app and renderer, and the factory presets a Linux build made (the same
+# bytes on every processor; x86-64's).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$root/scripts/staging.sh"
 
 dist_dir="${BRASSLING_DIST_DIR:-$root/dist}"
 windows_build_dir="$root/build-windows"
@@ -59,11 +64,6 @@ if [ "$cpu" = aarch64 ]; then
 else
     build_dir="${BRASSLING_PACKAGE_BUILD_DIR:-$root/build}"
 fi
-# The factory presets' VST3 files come from the Linux build's own generator
-# (the same bytes on every processor); the Windows packages take x86-64's.
-presets_dir="${BRASSLING_PRESETS_DIR:-$build_dir/presets/vst3}"
-
-version="$(sed -n 's/^project (BrasslingGuitar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
     SOURCE_DATE_EPOCH="$(git -C "$root" log -1 --format=%ct)"
 fi
@@ -86,6 +86,15 @@ normalise_modes() {
     for program in "${@:2}"; do
         chmod 755 "$program"
     done
+}
+
+# A tree's installed size in KiB, counted as dpkg-gencontrol counts it: each
+# file and link its size rounded up to whole KiB, each folder 1 KiB. What the
+# file system says a folder takes (du) differs between file systems (ext4 and
+# tmpfs, say), so the same tree would give another size elsewhere.
+installed_size_kib() {
+    find "$1" \( \( -type f -o -type l \) -printf 'f %s\n' \) -o -printf 'd\n' |
+        awk '$1 == "f" { kib += int(($2 + 1023) / 1024); next } { kib += 1 } END { print kib + 0 }'
 }
 
 # As Debian packages do: no symbol tables, no compiler notes; the build ID stays.
@@ -113,16 +122,16 @@ build_linux() {
         brassling-render brassling_desktop_icon BrasslingGuitar_Presets -- --quiet
 }
 
-# The folder VST3 hosts look for a plug-in's presets in, under a presets root.
-vst3_preset_folder() { echo "$1/VORQ/Brassling Guitar"; }
-
-copy_vst3_presets() {
-    mkdir -p "$1"
-    cp "$presets_dir"/*.vstpreset "$1/"
+# The factory presets as the Linux build installs them, staged into FOLDER
+# (for the Windows packages, which lay them out as Windows hosts look for them).
+stage_linux_presets() {
+    local staged="$build_dir/package/presets"
+    rm -rf "$staged" "$1"
+    stage_components "$build_dir" "" "$staged" presets
+    mkdir -p "$(dirname "$1")"
+    mv "$staged/$(layout_value "$build_dir" brassling_install_presets_dir)" "$1"
+    rm -rf "$staged"
 }
-
-# The files both Linux packages carry, under PREFIX-like folder names.
-artefacts() { echo "$build_dir/BrasslingGuitar_artefacts/Release"; }
 
 # The framework's window code loads the X11 client libraries by name when the
 # first window opens (libX11.so.6, libXext.so.6, libXcursor.so.1,
@@ -151,22 +160,14 @@ make_deb() {
     local doc="$stage/usr/share/doc/$name"
     echo "package: staging $deb"
     rm -rf "$stage"
-    mkdir -p "$stage/DEBIAN" "$stage/usr/lib/vst3" "$stage/usr/lib/lv2" "$stage/usr/bin" \
-        "$stage/usr/share/applications" "$stage/usr/share/icons" "$stage/usr/share/man/man1" "$doc"
-
-    cp -R "$(artefacts)/VST3/Brassling Guitar.vst3" "$stage/usr/lib/vst3/"
-    cp -R "$(artefacts)/LV2/Brassling Guitar.lv2" "$stage/usr/lib/lv2/"
-    copy_vst3_presets "$(vst3_preset_folder "$stage/usr/share/vst3/presets")"
-    cp "$(artefacts)/Standalone/Brassling Guitar" "$stage/usr/bin/brassling-guitar"
-    cp "$build_dir/tools/brassling-render" "$stage/usr/bin/brassling-render"
-    cp "$root/packaging/linux/brassling-guitar.desktop" "$stage/usr/share/applications/"
-    cp -R "$build_dir/icons/hicolor" "$stage/usr/share/icons/"
+    mkdir -p "$stage/DEBIAN" "$doc"
+    stage_components "$build_dir" "$stage" /usr "${linux_components[@]}"
     cp "$root/packaging/debian/copyright" "$doc/copyright"
     gzip -9n <"$root/packaging/debian/changelog" >"$doc/changelog.gz"
-    local page compressed
-    for page in "$root"/packaging/man/*.1; do
-        compressed="$stage/usr/share/man/man1/$(basename "$page").gz"
-        gzip -9n <"$page" >"$compressed"
+    # Debian's manual pages are compressed.
+    local page
+    for page in "$stage/usr/share/man/man1/"*.1; do
+        gzip -9n "$page"
     done
 
     local binaries=("$stage/usr/bin/brassling-guitar" "$stage/usr/bin/brassling-render"
@@ -187,7 +188,7 @@ make_deb() {
     depends="$(with_libraries_opened_by_name "$depends")"
 
     local size
-    size="$(du -sk --apparent-size "$stage/usr" | cut -f1)"
+    size="$(installed_size_kib "$stage/usr")"
     sed -e "s|@VERSION@|$version|" -e "s|@ARCHITECTURE@|$deb_architecture|" -e "s|@INSTALLED_SIZE@|$size|" -e "s|@DEPENDS@|$depends|" \
         "$root/packaging/debian/control.in" >"$stage/DEBIAN/control"
     (cd "$stage" && find usr -type f | LC_ALL=C sort | xargs -d '\n' md5sum) >"$stage/DEBIAN/md5sums"
@@ -217,15 +218,7 @@ make_tarball() {
     local stage="$build_dir/package/tar" archive="$dist_dir/$top.tar.gz"
     echo "package: staging $archive"
     rm -rf "$stage"
-    mkdir -p "$stage/$top/bin" "$stage/$top/share/applications" "$stage/$top/share/icons" "$stage/$top/share/man/man1"
-
-    cp -R "$(artefacts)/VST3/Brassling Guitar.vst3" "$(artefacts)/LV2/Brassling Guitar.lv2" "$stage/$top/"
-    copy_vst3_presets "$stage/$top/vst3-presets"
-    cp "$(artefacts)/Standalone/Brassling Guitar" "$stage/$top/bin/brassling-guitar"
-    cp "$build_dir/tools/brassling-render" "$stage/$top/bin/brassling-render"
-    cp "$root/packaging/linux/brassling-guitar.desktop" "$stage/$top/share/applications/"
-    cp -R "$build_dir/icons/hicolor" "$stage/$top/share/icons/"
-    cp "$root/packaging/man/"*.1 "$stage/$top/share/man/man1/"
+    stage_archive_tree "$build_dir" "$stage/$top"
     # The archive's own README: the repository's speaks of scripts it does not hold.
     cp "$root/LICENSE" "$root/packaging/linux/install.sh" "$stage/$top/"
     write_archive_readme "$stage/$top/README"
@@ -251,22 +244,22 @@ make_windows_zip() {
     fi
     "$root/scripts/install-packages.sh" package
 
+    version="$(layout_value "$windows_build_dir" brassling_version)"
     local top="BrasslingGuitar-$version-windows-x64"
     local stage="$build_dir/package/zip" archive="$dist_dir/$top.zip"
-    local release="$windows_build_dir/BrasslingGuitar_artefacts/Release"
     echo "package: staging $archive from $windows_build_dir"
     rm -rf "$stage"
     mkdir -p "$stage/$top"
 
     # The renderer finds the module beside itself, so the unpacked folder
     # works as it is; installing means copying the bundle to Common Files\VST3.
-    cp -R "$release/VST3/Brassling Guitar.vst3" "$stage/$top/"
-    cp "$release/Standalone/Brassling Guitar.exe" "$windows_build_dir/tools/brassling-render.exe" "$stage/$top/"
-    # Laid out as under C:\ProgramData, where Windows hosts look for them.
-    if [ ! -d "$presets_dir" ]; then
+    stage_components "$windows_build_dir" "" "$stage/$top" vst3 app renderer
+    # The presets come from the Linux build, made here when it has none.
+    if [ ! -d "$build_dir/presets/vst3" ]; then
         build_linux
     fi
-    copy_vst3_presets "$(vst3_preset_folder "$stage/$top/VST3 Presets")"
+    # Laid out as under C:\ProgramData, where Windows hosts look for them.
+    stage_linux_presets "$stage/$top/$(layout_value "$windows_build_dir" brassling_install_presets_dir)"
     cp "$root/README.md" "$root/LICENSE" "$stage/$top/"
     normalise_modes "$stage"
     stamp_tree "$stage"
@@ -308,16 +301,16 @@ make_windows_installer() {
 
     local name="BrasslingGuitar-$version-windows-x64-setup.exe"
     local stage="$build_dir/package/setup" installer="$dist_dir/$name"
-    local release="$windows_build_dir/BrasslingGuitar_artefacts/Release"
     local presets_target='$APPDATA\VST3 Presets\VORQ\Brassling Guitar'
     echo "package: staging $installer from $windows_build_dir"
     rm -rf "$stage"
-    mkdir -p "$stage/vst3" "$stage/app"
-    cp -R "$release/VST3/Brassling Guitar.vst3" "$stage/vst3/"
-    cp "$release/Standalone/Brassling Guitar.exe" "$windows_build_dir/tools/brassling-render.exe" \
-        "$root/LICENSE" "$stage/app/"
+    # Where the installer puts them: the bundle into Common Files\VST3, the
+    # app and the renderer (with the licence) into its own folder.
+    stage_components "$windows_build_dir" "" "$stage/vst3" vst3
+    stage_components "$windows_build_dir" "" "$stage/app" app renderer
+    cp "$root/LICENSE" "$stage/app/"
     # The zip, made first, has made sure the Linux build's presets exist.
-    copy_vst3_presets "$stage/presets"
+    stage_linux_presets "$stage/presets"
     normalise_modes "$stage"
     stamp_tree "$stage"
 
@@ -343,7 +336,7 @@ make_windows_installer() {
     rm -f "$install" "$remove" "$remove_folders"
 
     local size
-    size="$(du -sk --apparent-size "$stage" | cut -f1)"
+    size="$(installed_size_kib "$stage")"
     echo "package: writing $installer"
     rm -f "$installer"
     makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DOUTFILE="$installer" \
@@ -354,6 +347,7 @@ make_windows_installer() {
 
 if $make_linux; then
     build_linux
+    version="$(layout_value "$build_dir" brassling_version)"
     make_deb
     make_tarball
 fi

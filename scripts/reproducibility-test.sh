@@ -13,8 +13,15 @@
 # the same bytes: the clone carries uncommitted changes to tracked files too
 # (git stash create), so a developer's build compares with its own sources.
 #
-#   BRASSLING_REPRO_DIR   where the clone goes (default: a fresh temporary folder, removed after)
+# The clone lies on another file system than the test build where the machine
+# has one (a tmpfs, as /dev/shm is, or as /tmp is on many containers and CI
+# runners): the same commit must give the same bytes on any file system.
+#
+#   BRASSLING_REPRO_DIR   where the clone goes (default: a fresh temporary folder
+#                         on /dev/shm when that is a tmpfs with room, elsewhere
+#                         in the temporary folder; removed after)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$root/scripts/staging.sh"
 
 "$root/scripts/install-packages.sh" build package
 
@@ -23,9 +30,15 @@ if [ -n "${BRASSLING_REPRO_DIR:-}" ]; then
     rm -rf "$work"
     mkdir -p "$work"
 else
-    work="$(mktemp -d)"
+    # The clone's three builds take about 1 GB.
+    if [ "$(stat -f -c %T /dev/shm 2>/dev/null)" = tmpfs ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -gt 4000000 ]; then
+        work="$(mktemp -d /dev/shm/brassling-repro.XXXXXX)"
+    else
+        work="$(mktemp -d)"
+    fi
     trap 'rm -rf "$work"' EXIT
 fi
+echo "reproducibility: the test build lies on $(stat -f -c %T "$root"), the clean clone on $(stat -f -c %T "$work")"
 
 # Both packagings stamp the files with the last commit's date, whatever
 # commit the clone is checked out at.
@@ -35,8 +48,6 @@ export SOURCE_DATE_EPOCH
 sources_commit="$(git -C "$root" stash create)"
 sources_commit="${sources_commit:-$(git -C "$root" rev-parse HEAD)}"
 clone="$work/second-place/deeper/brassling-guitar-copy"
-packages=(brassling-guitar_1.0.0_amd64.deb BrasslingGuitar-1.0.0-linux-x86_64.tar.gz)
-arm64_packages=(brassling-guitar_1.0.0_arm64.deb BrasslingGuitar-1.0.0-linux-aarch64.tar.gz)
 
 # Runs the packaging of one tree into a dist folder of its own, its log kept.
 package_tree() {
@@ -91,13 +102,17 @@ seed_windows_libraries() {
 package_tree "$root" "test build"
 package_windows_tree "$root" "test build"
 
+version="$(layout_value "$root/build" brassling_version)"
+packages=("brassling-guitar_${version}_amd64.deb" "BrasslingGuitar-$version-linux-x86_64.tar.gz")
+arm64_packages=("brassling-guitar_${version}_arm64.deb" "BrasslingGuitar-$version-linux-aarch64.tar.gz")
+
 echo "reproducibility: cloning $sources_commit into $clone"
 git clone -q --no-hardlinks "$root" "$clone"
 git -C "$clone" fetch -q "$root" "$sources_commit"
 git -C "$clone" checkout -q --detach "$sources_commit"
 package_tree "$clone" "clean clone"
 package_windows_tree "$clone" "clean clone"
-packages+=(BrasslingGuitar-1.0.0-windows-x64.zip BrasslingGuitar-1.0.0-windows-x64-setup.exe)
+packages+=("BrasslingGuitar-$version-windows-x64.zip" "BrasslingGuitar-$version-windows-x64-setup.exe")
 
 differing=0
 for package in "${packages[@]}" "${arm64_packages[@]}"; do
@@ -128,7 +143,7 @@ done
 echo "reproducibility: the archive's install.sh, installing and uninstalling for a user"
 archive_home="$work/archive-home"
 mkdir -p "$archive_home/unpacked"
-tar -xzf "$work/test-build-dist/BrasslingGuitar-1.0.0-linux-x86_64.tar.gz" -C "$archive_home/unpacked"
+tar -xzf "$work/test-build-dist/${packages[1]}" -C "$archive_home/unpacked"
 archive_top="$(find "$archive_home/unpacked" -mindepth 1 -maxdepth 1 -type d)"
 install_log="$work/archive-install.log"
 # A preset the user saved where hosts save them, beside the factory ones,

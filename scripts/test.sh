@@ -17,19 +17,28 @@ case "${1:-}" in
 esac
 
 stage_times=()
-# Runs one stage and notes its wall-clock time; a failed stage ends the run.
+current_stage=""
+stage_started=0
+# Runs one stage and notes its wall-clock time; a failed stage ends the run,
+# and the table names it.
 stage() {
-    local name="$1"
+    current_stage="$1"
     shift
-    local started=$SECONDS
-    echo "test: ---- $name"
+    stage_started=$SECONDS
+    echo "test: ---- $current_stage"
     "$@"
-    stage_times+=("$(printf '%-44s %5d s' "$name" $((SECONDS - started)))")
+    stage_times+=("$(printf '%-44s %5d s' "$current_stage" $((SECONDS - stage_started)))")
+    current_stage=""
 }
 
+# Every stage that ran, the failed one last, and the whole run's time.
 report_times() {
+    local status=$?
+    if [ -n "$current_stage" ]; then
+        stage_times+=("$(printf '%-44s %5d s  FAILED (exit status %d)' "$current_stage" $((SECONDS - stage_started)) "$status")")
+    fi
     echo "test: stage times (wall clock, $jobs jobs)"
-    printf '  %s\n' "${stage_times[@]}"
+    printf '  %s\n' "${stage_times[@]}" "$(printf '%-44s %5d s' total "$SECONDS")"
 }
 trap report_times EXIT
 

@@ -10,13 +10,12 @@
 # keeps a preset the user saved under Documents. Exits non-zero if any check
 # fails.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$root/scripts/staging.sh"
+source "$root/scripts/wine-prefix.sh"
 
 build_dir="$root/build-windows"
-version="$(sed -n 's/^project (BrasslingGuitar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
 work="$build_dir/installer-test"
 dist="$work/dist"
-setup="$dist/BrasslingGuitar-$version-windows-x64-setup.exe"
-zip="$dist/BrasslingGuitar-$version-windows-x64.zip"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Brassling Guitar'
 
 "$root/scripts/install-packages.sh" wine installer package
@@ -30,6 +29,9 @@ presets_check="$build_dir/tests/windows/installed-presets-check.exe"
 if [ ! -f "$build_dir/tools/brassling-render.exe" ] || [ ! -f "$presets_check" ]; then
     "$root/scripts/build-windows.sh"
 fi
+version="$(layout_value "$build_dir" brassling_version)"
+setup="$dist/BrasslingGuitar-$version-windows-x64-setup.exe"
+zip="$dist/BrasslingGuitar-$version-windows-x64.zip"
 
 echo "windows installer: packaging the zip and the installer from $build_dir"
 rm -rf "$work"
@@ -46,12 +48,7 @@ for entry in "CompanyName|VORQ" "ProductName|Brassling Guitar" "ProductVersion|$
     [[ "$resource" == *"|$entry|"* ]] || fail "the installer's version resource lacks ${entry/|/ = }"
 done
 
-export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "windows installer: creating the Wine prefix"
-    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
-    wineserver --wait
-fi
+use_wine_prefix "$build_dir"
 
 drive_c="$WINEPREFIX/drive_c"
 vst3_bundle="$drive_c/Program Files/Common Files/VST3/Brassling Guitar.vst3"

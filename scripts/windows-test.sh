@@ -4,21 +4,14 @@
 # Windows renders against the Linux ones, and the editor in a host window on
 # a virtual display. Exits non-zero if any fails.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+source "$root/scripts/wine-prefix.sh"
 
 build_dir="$root/build-windows"
 
 "$root/scripts/install-packages.sh" wine
 "$root/scripts/build-windows.sh"
 
-# One Wine prefix for every test, made once inside the build folder.
-export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "windows-test: creating the Wine prefix"
-    # Without .NET and the HTML engine: nothing here uses them, and their
-    # installers would offer to download them.
-    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot --init >/dev/null 2>&1
-    wineserver --wait
-fi
+use_wine_prefix "$build_dir"
 
 # The Linux renders the Windows ones are compared with, from the Linux build
 # (the test build when there is one).

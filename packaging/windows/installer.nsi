@@ -6,7 +6,7 @@
 ;   a Start-menu shortcut to the app, and an uninstaller registered with Windows.
 ;
 ; scripts/package.sh defines:
-;   VERSION         the product's version (1.0.0)
+;   VERSION         the product's version, from the build (project () in CMakeLists.txt)
 ;   OUTFILE         the installer to write
 ;   LICENSE_FILE    the licence shown before installing (GPLv3)
 ;   FILES_NSH       the generated lists of what is installed and removed
