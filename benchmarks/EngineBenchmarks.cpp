@@ -88,7 +88,10 @@ namespace
         for (auto _ : state)
         {
             renderNextBlock();
-            benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+            // Through a variable: Google Benchmark 1.9 deprecates DoNotOptimize
+            // of a value that is not an lvalue the compiler may keep.
+            auto firstSample = buffer.getReadPointer (0)[0];
+            benchmark::DoNotOptimize (firstSample);
         }
 
         if (blockCase.sounding && processor.trackedHz.load() <= 0.0f)

@@ -26,7 +26,10 @@ set (CMAKE_LIBRARY_ARCHITECTURE ${BRASSLING_CROSS_TRIPLET})
 # The framework's CMake package is the build machine's (its juceaide runs
 # here), in the build machine's own library folder.
 if (NOT JUCE_DIR)
-    file (GLOB brassling_juce_dirs /usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5)
+    # Whichever version the machine has (cmake/Framework.cmake checks it);
+    # the newest when there are several.
+    file (GLOB brassling_juce_dirs /usr/lib/x86_64-linux-gnu/cmake/JUCE-*)
+    list (SORT brassling_juce_dirs COMPARE NATURAL ORDER DESCENDING)
     list (GET brassling_juce_dirs 0 brassling_juce_dir)
     set (JUCE_DIR "${brassling_juce_dir}" CACHE PATH "The framework's CMake package")
 endif ()

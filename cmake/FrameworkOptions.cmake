@@ -8,11 +8,15 @@ target_compile_definitions (brassling_framework_options INTERFACE
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCER_ENABLE_GPL_MODE=1
-    JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_USE_OGGVORBIS=0
     JUCE_USE_MP3AUDIOFORMAT=0
     JUCE_PLUGINHOST_LADSPA=0)
+
+# JUCE 8 has no splash screen and says so in a message wherever the flag is set.
+if (JUCE_VERSION VERSION_LESS 8)
+    target_compile_definitions (brassling_framework_options INTERFACE JUCE_DISPLAY_SPLASH_SCREEN=0)
+endif ()
 
 target_link_libraries (brassling_framework_options INTERFACE juce::juce_recommended_config_flags)
 

@@ -37,7 +37,7 @@ endif ()
 
 if (brassling_sanitizers)
     if (NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        message (FATAL_ERROR "BRASSLING_SANITIZE and BRASSLING_FUZZ need clang (e.g. -DCMAKE_CXX_COMPILER=clang++-14)")
+        message (FATAL_ERROR "BRASSLING_SANITIZE and BRASSLING_FUZZ need clang (e.g. -DCMAKE_CXX_COMPILER=clang++-22)")
     endif ()
 
     message (STATUS "Sanitizers: ${brassling_sanitizers}")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks that every C++ file of the project is as clang-format 14 formats it
+# Checks that every C++ file of the project is as clang-format 22 formats it
 # with the project's .clang-format; names the files that are not and exits
 # non-zero. With --fix, formats them in place instead.
 #
@@ -23,14 +23,14 @@ mapfile -t files < <(git ls-files -- '*.cpp' '*.h')
 
 if [ "$fix" = true ]; then
     echo "check-format: formatting ${#files[@]} files"
-    clang-format-14 -i --style=file -- "${files[@]}"
+    clang-format-22 -i --style=file -- "${files[@]}"
     exit 0
 fi
 
 echo "check-format: checking ${#files[@]} files"
 unformatted=()
 for file in "${files[@]}"; do
-    if ! clang-format-14 --style=file -- "$file" | cmp -s - "$file"; then
+    if ! clang-format-22 --style=file -- "$file" | cmp -s - "$file"; then
         unformatted+=("$file")
     fi
 done

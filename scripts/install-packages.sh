@@ -11,6 +11,10 @@ list="$root/scripts/packages.txt"
 lock_wait_seconds="${BRASSLING_APT_LOCK_TIMEOUT:-1200}"
 retry_seconds="${BRASSLING_APT_LOCK_RETRY_SECONDS:-5}"
 
+# The Debian release (bookworm, trixie, ...): a line "group@release:" adds
+# what that release needs beside the group's common line.
+release="$(. "${BRASSLING_OS_RELEASE:-/etc/os-release}" && echo "${VERSION_CODENAME:-}")"
+
 wanted=()
 for group in "$@"; do
     line="$(grep -E "^$group:" "$list" || true)"
@@ -18,6 +22,7 @@ for group in "$@"; do
         echo "install-packages: no group '$group' in $list" >&2
         exit 2
     fi
+    line+=" $(grep -E "^$group@$release:" "$list" | cut -d: -f2- || true)"
     read -r -a names <<<"${line#*:}"
     wanted+=("${names[@]}")
 done

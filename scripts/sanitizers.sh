@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the test suite with AddressSanitizer and UndefinedBehaviorSanitizer
-# (the asan preset, clang 14) and runs it, runs the concurrency stress test in
+# (the asan preset, clang 22) and runs it, runs the concurrency stress test in
 # a ThreadSanitizer build (the tsan preset), and fuzzes the saved-state reader
 # for a bounded time: the whole restore and the text reader alone, side by
 # side. Exits non-zero on any failed test, sanitizer report, fuzzer finding or

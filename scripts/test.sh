@@ -79,4 +79,8 @@ stage "Windows installer" with_display "$root/scripts/windows-installer-test.sh"
 # The 64-bit ARM Linux build, cross-compiled and tested under QEMU.
 stage "64-bit ARM Linux" "$root/scripts/arm64-test.sh"
 
+# A new user's build from source on Debian 13 (JUCE 8): ./scripts/run.sh and
+# ./scripts/test.sh --quick in a fresh minimal trixie root. Needs root.
+stage "Debian 13 from source" "$root/scripts/debian13-source-test.sh"
+
 echo "test: all stages passed"

@@ -14,11 +14,18 @@ namespace
     const juce::Colour brassColour = brassling::trumpetIcon::brassColour;
     const juce::Colour footerColour { 0xffd2d8d1 };
 
-    // The framework's default typeface at the given height. (This framework
-    // version builds fonts straight from a height and style flags.)
+    // The framework's default typeface at the given height. JUCE 7 builds a
+    // font straight from a height and style flags; JUCE 8 deprecates that for
+    // FontOptions, whose default metrics size text differently, so the legacy
+    // metrics JUCE 7 sizes it by are asked for: the face is the same on both.
     juce::Font faceFont (float height, int styleFlags = juce::Font::plain)
     {
+#if JUCE_MAJOR_VERSION >= 8
+        return juce::Font (juce::FontOptions (juce::Font::getDefaultSansSerifFontName(), height, styleFlags)
+                               .withMetricsKind (juce::TypefaceMetricsKind::legacy));
+#else
         return juce::Font (height, styleFlags);
+#endif
     }
 
     void drawText (juce::Graphics& g, const juce::String& text, brassling::editorGeometry::Box box, juce::Justification justification)

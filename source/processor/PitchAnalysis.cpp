@@ -50,8 +50,8 @@ namespace
         for (int j = 0; j < PitchTracker::windowLength; ++j)
         {
             const Floats now { frame[j], frame[j], frame[j], frame[j] };
-            const Doubles delta0123 = __builtin_convertvector(now - fourFloatsAt (later + j), Doubles);
-            const Doubles delta4567 = __builtin_convertvector(now - fourFloatsAt (later + j + 4), Doubles);
+            const Doubles delta0123 = __builtin_convertvector (now - fourFloatsAt (later + j), Doubles);
+            const Doubles delta4567 = __builtin_convertvector (now - fourFloatsAt (later + j + 4), Doubles);
             lags0123 += delta0123 * delta0123;
             lags4567 += delta4567 * delta4567;
         }

@@ -139,7 +139,7 @@ namespace
                     // multiplying by its exact reciprocal.
                     const Doubles term = isPowerOfTwo (harmonic) ? numerator * powerOfTwoReciprocals.of[harmonic]
                                                                  : numerator / static_cast<double> (harmonic);
-                    sum[k] += __builtin_convertvector(term, Floats);
+                    sum[k] += __builtin_convertvector (term, Floats);
 
                     if (harmonic < numHarmonics)
                     {

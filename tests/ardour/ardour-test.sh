@@ -28,10 +28,16 @@ export BRASSLING_ARDOUR_SESSION="$work/session"
 
 start_dummy_jack "brassling-ardour-$$"
 
+# Debian's Ardour names its folder and tools by its major version: 7 on
+# Debian 12, 8 on Debian 13.
+ardour_lib="$(ls -d /usr/lib/ardour[0-9]* 2>/dev/null | sort -V | tail -n 1)"
+[ -n "$ardour_lib" ] || { echo "ardour-test: Ardour is not installed (no /usr/lib/ardourN)" >&2; exit 1; }
+ardour_lua="$(basename "$ardour_lib")-lua"
+
 # Ardour finds VST3 modules through the index its scanner writes, as its
 # window does on a plug-in scan.
-scanner=/usr/lib/ardour7/ardour-vst3-scanner
-LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -q "$HOME/.vst3/Brassling Guitar.vst3" \
+scanner="$ardour_lib/ardour-vst3-scanner"
+LD_LIBRARY_PATH="$ardour_lib" "$scanner" -q "$HOME/.vst3/Brassling Guitar.vst3" \
     || { echo "ardour-test: Ardour's VST3 scanner refused the module" >&2; exit 1; }
 
 # Ardour's session tool opens a plug-in window's display connection;
@@ -46,7 +52,7 @@ fi
 run_session() {
     local script="$1" log="$work/$(basename "$1" .lua).log"
     local status=0
-    (cd "$work" && timeout --kill-after=10 120 "${display[@]}" ardour7-lua "$here/$script") >"$log" 2>&1 || status=$?
+    (cd "$work" && timeout --kill-after=10 120 "${display[@]}" "$ardour_lua" "$here/$script") >"$log" 2>&1 || status=$?
     grep -E '^(ardour-test|Error)' "$log" || true
     if [ "$status" -ne 0 ]; then
         cat "$log" >&2

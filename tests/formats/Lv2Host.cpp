@@ -28,7 +28,7 @@ namespace brassling::test
         };
 
         constexpr size_t controlBufferBytes = 16384; // above the ports' declared minimum size
-    }                                                // namespace
+    } // namespace
 
     struct Lv2Host::Library
     {

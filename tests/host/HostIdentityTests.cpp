@@ -139,8 +139,19 @@ TEST (HostIdentity, TheFactoryNamesTheVendorAndRegistersAnEffectAndItsController
     IPluginFactory3* factory3 = nullptr;
     ASSERT_EQ (module.factory->queryInterface (IPluginFactory3::iid, reinterpret_cast<void**> (&factory3)), kResultOk);
 
+    // The effect and its controller. JUCE 8's wrapper registers a third class
+    // after them, its plug-in compatibility class (the VST3 way to say which
+    // older plug-ins' projects this one can load); JUCE 7's has none.
     const char* expectedCategories[] = { kVstAudioEffectClass, kVstComponentControllerClass };
+#if JUCE_MAJOR_VERSION >= 8
+    ASSERT_EQ (factory3->countClasses(), 3);
+    PClassInfoW compatibility;
+    ASSERT_EQ (factory3->getClassInfoUnicode (2, &compatibility), kResultOk);
+    EXPECT_STREQ (compatibility.category, kPluginCompatibilityClass);
+    EXPECT_EQ (fromUtf16 (compatibility.name), "Brassling Guitar");
+#else
     ASSERT_EQ (factory3->countClasses(), 2);
+#endif
 
     for (int32 index = 0; index < 2; ++index)
     {

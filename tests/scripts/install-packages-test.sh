@@ -54,7 +54,7 @@ run_install() {
 : >"$work/apt.log"
 LOCKED_TRIES=2 run_install >"$work/out.txt" 2>&1 || { cat "$work/out.txt" >&2; fail "gave up while the lists were locked"; }
 [ "$(grep -c ' update' "$work/apt.log")" -eq 3 ] || fail "expected three tries of update: $(cat "$work/apt.log")"
-grep -q ' install .*clang-format-14' "$work/apt.log" || fail "nothing was installed after the lock was released"
+grep -q ' install .*clang-format-22' "$work/apt.log" || fail "nothing was installed after the lock was released"
 grep -q 'DPkg::Lock::Timeout=' "$work/apt.log" || fail "apt-get is not asked to wait for dpkg's lock"
 grep -q 'waiting' "$work/out.txt" || fail "the wait is not reported"
 
@@ -66,4 +66,16 @@ fi
 [ "$(grep -c ' update' "$work/apt.log")" -eq 1 ] || fail "retried an error that is not the lock"
 grep -q 'not signed' "$work/out.txt" || fail "the error itself is not shown"
 
-echo "install-packages test: waits for the lock, fails on other errors"
+# A group's line for one release is added on that release only.
+for release in bookworm trixie; do
+    echo "VERSION_CODENAME=$release" >"$work/os-release"
+    : >"$work/apt.log"
+    PATH="$work/bin:$PATH" STUB_LOG="$work/apt.log" LOCKED_TRIES=0 BRASSLING_OS_RELEASE="$work/os-release" \
+        "$project/scripts/install-packages.sh" lv2hosts >"$work/out.txt" 2>&1 || { cat "$work/out.txt" >&2; fail "lv2hosts on $release"; }
+    grep -q ' install .*jackd2' "$work/apt.log" || fail "the common lv2hosts packages are not installed on $release"
+    if grep -q 'jack-example-tools' "$work/apt.log"; then added=yes; else added=no; fi
+    [ "$added" = "$([ "$release" = trixie ] && echo yes || echo no)" ] \
+        || fail "jack-example-tools installed: $added on $release"
+done
+
+echo "install-packages test: waits for the lock, fails on other errors, adds a release's own packages"

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 // The six parameters as hosts know them, in the order a host lists them.
 // Written out here rather than taken from the plug-in's sources: hosts have
@@ -39,12 +40,14 @@ namespace brassling::test
     // The five knobs' parameters come first, the ensemble switch last.
     inline constexpr int numExpectedKnobs = numExpectedParameters - 1;
 
-    inline const ExpectedParameter& expectedParameter (const std::string& id)
+    // The ID is taken by value: a reference to a temporary string would make
+    // GCC 14 think the returned row refers into it (-Wdangling-reference).
+    inline const ExpectedParameter& expectedParameter (std::string_view id)
     {
         for (const auto& parameter : expectedParameters)
             if (id == parameter.id)
                 return parameter;
 
-        throw std::invalid_argument ("no parameter " + id);
+        throw std::invalid_argument ("no parameter " + std::string (id));
     }
 }

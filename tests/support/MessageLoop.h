@@ -4,12 +4,35 @@
 
 #include <functional>
 
+// The framework's own step of its message loop on this platform. The plug-in
+// is built without modal loops, which leaves the framework no public call that
+// runs its loop for a while (runDispatchLoopUntil needs them), so the tests
+// drive the loop with this step, as the framework's own plug-in wrappers do.
+// JUCE 8 moved it into its detail namespace.
+#if JUCE_MAJOR_VERSION >= 8
+namespace juce::detail
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce::detail
+#else
 namespace juce
 {
-    // The framework's own step of its message loop on this platform. The plug-in
-    // is built without modal loops, so the tests drive the loop with this.
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
+#endif
+
+namespace brassling::test
+{
+    // One step of the framework's message loop; false when there was nothing to do.
+    inline bool dispatchNextMessage()
+    {
+#if JUCE_MAJOR_VERSION >= 8
+        return juce::detail::dispatchNextMessageOnSystemQueue (true);
+#else
+        return juce::dispatchNextMessageOnSystemQueue (true);
+#endif
+    }
+} // namespace brassling::test
 
 namespace brassling::test
 {
@@ -19,7 +42,7 @@ namespace brassling::test
         const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
 
         while (juce::Time::getMillisecondCounterHiRes() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
+            if (! dispatchNextMessage())
                 juce::Thread::sleep (1);
     }
 
@@ -34,7 +57,7 @@ namespace brassling::test
             if (juce::Time::getMillisecondCounterHiRes() >= end)
                 return false;
 
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
+            if (! dispatchNextMessage())
                 juce::Thread::sleep (1);
         }
 
