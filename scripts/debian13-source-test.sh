@@ -4,8 +4,8 @@
 # files copied in, ./scripts/run.sh (it installs the build packages, builds,
 # installs and renders the bundled clip) and then ./scripts/test.sh --quick
 # (the test packages, the test build with warnings as errors, the suite).
-# Prints how long each took. Needs root (chroot) and the network (debootstrap,
-# apt).
+# Prints how long each took. Needs root (chroot; through sudo for a user who
+# is not root) and the network (debootstrap, apt).
 #
 #   scripts/debian13-source-test.sh
 #
@@ -23,7 +23,11 @@ fail() {
     exit 1
 }
 
-[ "$(id -u)" -eq 0 ] || fail "run as root (chroot)"
+# debootstrap and chroot need root: a user who is not runs this through sudo,
+# as the package installs do.
+if [ "$(id -u)" -ne 0 ]; then
+    exec sudo --preserve-env=BRASSLING_JOBS,BRASSLING_DEBIAN13_ROOT,BRASSLING_KEEP_ROOTS "$0" "$@"
+fi
 "$root/scripts/install-packages.sh" pristine
 
 trap remove_debian_roots EXIT
