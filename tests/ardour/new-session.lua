@@ -11,13 +11,11 @@ local folder = os.getenv ("BRASSLING_ARDOUR_SESSION")
 local lv2Uri = os.getenv ("BRASSLING_LV2_URI")
 local presetNames = { "Solo Trumpet", "Brass Section", "Muted Horn", "Guitar and Horn", "Driven Horn", "Quiet Pickups" }
 
-local function check (condition, message)
-    if not condition then error ("ardour-test: " .. message, 0) end
-    print ("ardour-test: " .. message)
-end
+dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "session-checks.lua")
 
-AudioEngine:set_backend ("JACK", "", "")
+useDummyBackend ()
 assert (create_session (folder, "brassling", 48000), "ardour-test: no session")
+checkEngineRuns ()
 
 local tracks = Session:new_audio_track (1, 2, nil, 3, "Guitar", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 local iterate = tracks:iter ()
@@ -51,7 +49,7 @@ local function levels (track)
     local meter = track:peak_meter ()
     return meter:meter_level (0, ARDOUR.MeterType.MeterPeak), meter:meter_level (1, ARDOUR.MeterType.MeterPeak)
 end
-local function settle () ARDOUR.LuaAPI.usleep (1500000) end
+local function settle () letThrough (1.5) end
 
 settle ()
 local dryLevel = levels (dry)

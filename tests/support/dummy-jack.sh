@@ -1,11 +1,12 @@
+# shellcheck shell=bash
 # A scratch folder and a JACK server of a test's own with the dummy driver,
-# for the scripts that drive real hosts (tests/lv2/jalv-test.sh,
-# tests/ardour/ardour-test.sh). Sourced: it makes the folder ($work) and
-# removes it, and ends the server, when the script exits.
+# for the scripts that drive JACK clients (tests/lv2/jalv-test.sh). Sourced:
+# it makes the folder ($work) and removes it, and ends the server, when the
+# script exits.
 # start_dummy_jack NAME starts the server, makes it the default server for
 # every JACK client the script starts and waits until it answers.
 
-work="$(mktemp -d)"
+source "$(dirname "${BASH_SOURCE[0]}")/scratch-folder.sh"   # $work
 jackd_pid=""
 
 finish_dummy_jack() {
@@ -13,7 +14,7 @@ finish_dummy_jack() {
         kill "$jackd_pid" 2>/dev/null || true
         wait "$jackd_pid" 2>/dev/null || true
     fi
-    rm -rf "$work"
+    remove_scratch_folder
 }
 trap finish_dummy_jack EXIT
 
