@@ -61,9 +61,11 @@ check (math.abs (vst3Left - lv2Left) < 0.1 and math.abs (vst3Right - lv2Right) <
 
 -- Ardour reads the VST3 preset files (it looks in ~/.vst3/presets/VENDOR/NAME).
 -- They are listed, not loaded: Ardour 7.3 holds its processing lock while it
--- hands a preset file to a plug-in, and the framework's VST3 wrapper then asks
--- Ardour to refresh its parameter values, which waits for that same lock, so
--- Ardour stops for good (it does so for any plug-in built on the framework).
+-- hands a preset to any VST3 plug-in that asks the host, in return, to
+-- refresh its parameter values, and the framework's VST3 wrapper always asks;
+-- Ardour then waits for that same lock and stops for good (an unmodified
+-- example plug-in of the framework does the same). Ardour 7.4 fixes it. The
+-- LV2 presets load in Ardour 7.3.
 local vst3Plugin = vst3Insert:plugin (0)
 for _, name in ipairs (presetNames) do
     local preset = vst3Plugin:preset_by_label (name)

@@ -24,11 +24,15 @@ start_dummy_jack() {
     echo "$(basename "$0" .sh): starting a JACK server with the dummy driver ($server)"
     jackd --no-realtime -n "$server" -d dummy -r 48000 -p 512 >"$log" 2>&1 &
     jackd_pid=$!
-    for _ in $(seq 50); do
-        if jack_lsp >/dev/null 2>&1; then return 0; fi
+    # Until a client gets an answer, as long as the server runs; a busy
+    # machine may take its time, a minute at most.
+    local deadline=$((SECONDS + 60))
+    until jack_lsp >/dev/null 2>&1; do
+        if ! kill -0 "$jackd_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+            cat "$log" >&2
+            echo "$(basename "$0" .sh): the JACK server did not start" >&2
+            return 1
+        fi
         sleep 0.1
     done
-    cat "$log" >&2
-    echo "$(basename "$0" .sh): the JACK server did not start" >&2
-    return 1
 }
