@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The VST3 module and the LV2 bundle in Ardour, a real DAW, as a guitarist
-# would use them, driven by Ardour's own headless Lua session tool on a JACK
-# server of its own with the dummy driver: both formats load on a mono track
-# and sound alike, the LV2 presets are heard, Ardour lists the VST3 preset
-# files, and a saved session reopens with every instance as it was. See
-# new-session.lua and reopened-session.lua for the checks.
+# would use them, driven by Ardour's own headless Lua session tool on
+# Ardour's dummy audio backend (no sound card, no audio server): both formats
+# load on a mono track and sound alike, the LV2 presets are heard, Ardour
+# lists the VST3 preset files, and a saved session reopens with every
+# instance as it was. See new-session.lua and reopened-session.lua for the
+# checks, session-checks.lua for the backend.
 #
 #   ardour-test.sh VST3-BUNDLE LV2-BUNDLE VST3-PRESETS-FOLDER LV2-URI
 set -euo pipefail
@@ -15,7 +16,12 @@ lv2_bundle="$2"
 vst3_presets="$3"
 export BRASSLING_LV2_URI="$4"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/../support/dummy-jack.sh"   # $work, start_dummy_jack
+
+# Ardour's session tool opens a plug-in window's display connection. The
+# suite runs on a display; run alone, the script runs on a virtual one.
+[ -n "${DISPLAY:-}" ] || exec "$here/../../scripts/with-display.sh" bash "$0" "$@"
+
+source "$here/../support/scratch-folder.sh"   # $work
 
 # A home of its own: Ardour's settings and plug-in cache, and the folders
 # Ardour looks in for VST3 modules and presets, hold this build's alone.
@@ -25,8 +31,6 @@ ln -s "$vst3_bundle" "$HOME/.vst3/Brassling Guitar.vst3"
 cp "$vst3_presets"/*.vstpreset "$HOME/.vst3/presets/VORQ/Brassling Guitar/"
 export LV2_PATH="$(dirname "$lv2_bundle")"
 export BRASSLING_ARDOUR_SESSION="$work/session"
-
-start_dummy_jack "brassling-ardour-$$"
 
 # Debian's Ardour names its folder and tools by its major version: 7 on
 # Debian 12, 8 on Debian 13.
@@ -40,19 +44,11 @@ scanner="$ardour_lib/ardour-vst3-scanner"
 LD_LIBRARY_PATH="$ardour_lib" "$scanner" -q "$HOME/.vst3/Brassling Guitar.vst3" \
     || { echo "ardour-test: Ardour's VST3 scanner refused the module" >&2; exit 1; }
 
-# Ardour's session tool opens a plug-in window's display connection;
-# the suite runs on a display.
-display=()
-if [ -z "${DISPLAY:-}" ]; then
-    display=(xvfb-run -a)
-fi
-
-# The tool's lines of its own, less JACK's and ALSA's chatter on a machine
-# without a sound card.
+# The tool's lines of its own, less its chatter.
 run_session() {
     local script="$1" log="$work/$(basename "$1" .lua).log"
     local status=0
-    (cd "$work" && timeout --kill-after=10 120 "${display[@]}" "$ardour_lua" "$here/$script") >"$log" 2>&1 || status=$?
+    (cd "$work" && timeout --kill-after=10 120 "$ardour_lua" "$here/$script") >"$log" 2>&1 || status=$?
     grep -E '^(ardour-test|Error)' "$log" || true
     if [ "$status" -ne 0 ]; then
         cat "$log" >&2

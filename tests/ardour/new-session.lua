@@ -11,13 +11,11 @@ local folder = os.getenv ("BRASSLING_ARDOUR_SESSION")
 local lv2Uri = os.getenv ("BRASSLING_LV2_URI")
 local presetNames = { "Solo Trumpet", "Brass Section", "Muted Horn", "Guitar and Horn", "Driven Horn", "Quiet Pickups" }
 
-local function check (condition, message)
-    if not condition then error ("ardour-test: " .. message, 0) end
-    print ("ardour-test: " .. message)
-end
+dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "session-checks.lua")
 
-AudioEngine:set_backend ("JACK", "", "")
+useDummyBackend ()
 assert (create_session (folder, "brassling", 48000), "ardour-test: no session")
+checkEngineRuns ()
 
 local tracks = Session:new_audio_track (1, 2, nil, 3, "Guitar", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
 local iterate = tracks:iter ()
@@ -51,7 +49,7 @@ local function levels (track)
     local meter = track:peak_meter ()
     return meter:meter_level (0, ARDOUR.MeterType.MeterPeak), meter:meter_level (1, ARDOUR.MeterType.MeterPeak)
 end
-local function settle () ARDOUR.LuaAPI.usleep (1500000) end
+local function settle () letThrough (1.5) end
 
 settle ()
 local dryLevel = levels (dry)
@@ -63,9 +61,11 @@ check (math.abs (vst3Left - lv2Left) < 0.1 and math.abs (vst3Right - lv2Right) <
 
 -- Ardour reads the VST3 preset files (it looks in ~/.vst3/presets/VENDOR/NAME).
 -- They are listed, not loaded: Ardour 7.3 holds its processing lock while it
--- hands a preset file to a plug-in, and the framework's VST3 wrapper then asks
--- Ardour to refresh its parameter values, which waits for that same lock, so
--- Ardour stops for good (it does so for any plug-in built on the framework).
+-- hands a preset to any VST3 plug-in that asks the host, in return, to
+-- refresh its parameter values, and the framework's VST3 wrapper always asks;
+-- Ardour then waits for that same lock and stops for good (an unmodified
+-- example plug-in of the framework does the same). Ardour 7.4 fixes it. The
+-- LV2 presets load in Ardour 7.3.
 local vst3Plugin = vst3Insert:plugin (0)
 for _, name in ipairs (presetNames) do
     local preset = vst3Plugin:preset_by_label (name)

@@ -9,18 +9,16 @@
 local folder = os.getenv ("BRASSLING_ARDOUR_SESSION")
 local expectedVst3, expectedLv2 = string.match (os.getenv ("BRASSLING_ARDOUR_LEVELS"), "(%S+) (%S+)")
 
-local function check (condition, message)
-    if not condition then error ("ardour-test: " .. message, 0) end
-    print ("ardour-test: " .. message)
-end
+dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "session-checks.lua")
 
-AudioEngine:set_backend ("JACK", "", "")
+useDummyBackend ()
 check (load_session (folder, "brassling") ~= nil, "the saved session opens")
+checkEngineRuns ()
 
 local tracks = {}
 for track in Session:get_tracks ():iter () do tracks[#tracks + 1] = track end
 check (#tracks == 3, "the session holds its three tracks")
-ARDOUR.LuaAPI.usleep (3000000)
+letThrough (3)
 
 local vst3Level = tracks[2]:peak_meter ():meter_level (0, ARDOUR.MeterType.MeterPeak)
 local lv2Level = tracks[3]:peak_meter ():meter_level (0, ARDOUR.MeterType.MeterPeak)

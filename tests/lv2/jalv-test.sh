@@ -14,35 +14,45 @@ export LC_ALL=C.UTF-8
 
 bundle="$1"
 uri="$2"
+
+# The generic window needs a display. The suite runs on one; run alone, the
+# script runs on a virtual one.
+[ -n "${DISPLAY:-}" ] || exec "$(dirname "${BASH_SOURCE[0]}")/../../scripts/with-display.sh" bash "$0" "$@"
+
 source "$(dirname "${BASH_SOURCE[0]}")/../support/dummy-jack.sh"   # $work, start_dummy_jack
 
 export LV2_PATH="$(dirname "$bundle"):/usr/lib/lv2"
 start_dummy_jack "brassling-jalv-$$"
 
-# The generic window needs a display; the suite runs on one.
-display=()
-if [ -z "${DISPLAY:-}" ]; then
-    display=(xvfb-run -a)
-fi
-
 # What the plug-in tells jalv's generic window after the window's patch:Get,
-# one "parameter value" a line; the last value of each counts.
+# one "parameter value" a line; the last value of each counts. jalv's dump is
+# read as jalv prints it: once the plug-in has told the window every one of
+# its six parameters after the patch:Get, jalv is asked to quit, and what it
+# prints until it has quit counts too. A jalv that never gets there is
+# stopped after two minutes.
 values_told_to_window() {
-    local log="$work/gtk.log"
-    timeout -s INT 15 "${display[@]}" stdbuf -oL jalv.gtk3 -g -d "$@" "$uri" >"$log" 2>&1 &
+    local log="$work/gtk.log" output="$work/gtk.fifo"
+    rm -f "$output"
+    mkfifo "$output"
+    timeout -s INT --kill-after=10 120 stdbuf -oL jalv.gtk3 -g -d "$@" "$uri" >"$output" 2>&1 &
     local jalv_pid=$!
 
-    # Until the six values have come after the window's patch:Get, and a
-    # moment more for any later ones.
-    for _ in $(seq 100); do
-        if [ "$(sed -n '/a patch:Get/,$p' "$log" | grep -c 'patch:value')" -ge 6 ]; then
-            sleep 0.5
-            break
+    local line property="" asked="" quitting=""
+    local -A told=()
+    while IFS= read -r line; do
+        printf '%s\n' "$line"
+        case "$line" in
+            *'a patch:Get'*) asked=1 ;;
+            *patch:property*) property="$line" ;;
+            *patch:value*) if [ -n "$asked" ]; then told["$property"]=1; fi ;;
+        esac
+        if [ "${#told[@]}" -eq 6 ] && [ -z "$quitting" ]; then
+            quitting=1
+            kill -INT "$jalv_pid" 2>/dev/null || true
         fi
-        sleep 0.1
-    done
-    kill -INT "$jalv_pid" 2>/dev/null || true
+    done <"$output" >"$log"
     wait "$jalv_pid" 2>/dev/null || true
+
     grep -q 'a patch:Get' "$log" || { cat "$log" >&2; echo "jalv-test: jalv sent no patch:Get" >&2; exit 1; }
     awk -v uri="$uri:" '
         /a patch:Get/ { asked = 1 }
@@ -97,7 +107,9 @@ level 6.0
 mix 100.0'
 
 echo "jalv-test: jalv (console): presets"
-{ sleep 1; echo presets; sleep 0.5; } | timeout -s INT 10 jalv "$uri" >"$work/console.log" 2>&1 || true
+# jalv reads its commands from its input and quits at its end.
+echo presets | timeout -s INT --kill-after=10 120 jalv "$uri" >"$work/console.log" 2>&1 \
+    || { cat "$work/console.log" >&2; echo "jalv-test: jalv's console failed" >&2; exit 1; }
 presets="$(grep -E "^(> )?$uri:preset" "$work/console.log" | sed 's/^> //' || true)"
 echo "$presets"
 if [ "$(grep -c . <<<"$presets")" -ne 6 ] || grep -q '()' <<<"$presets"; then
