@@ -162,6 +162,8 @@ make_deb() {
     cp "$root/packaging/linux/brassling-guitar.desktop" "$stage/usr/share/applications/"
     cp -R "$build_dir/icons/hicolor" "$stage/usr/share/icons/"
     cp "$root/packaging/debian/copyright" "$doc/copyright"
+    mkdir -p "$stage/usr/share/lintian/overrides"
+    cp "$root/packaging/debian/lintian-overrides" "$stage/usr/share/lintian/overrides/$name"
     gzip -9n <"$root/packaging/debian/changelog" >"$doc/changelog.gz"
     local page compressed
     for page in "$root"/packaging/man/*.1; do
