@@ -13,7 +13,10 @@
 # renderer renders the same clip. Every render must equal the first
 # release's within 1e-6. Needs root (chroot) and the mirror.
 #
-#   scripts/pristine-root-test.sh [RELEASE...]     default: bookworm trixie
+#   scripts/pristine-root-test.sh [--package] [RELEASE...]     default: bookworm trixie
+#
+# --package first makes the Linux packages from the build in build/
+# (scripts/package.sh --linux), as the test command does.
 #
 #   BRASSLING_ROOTS_DIR      where the roots go, each release's debootstrapped
 #                            base kept for the next run (default: /var/tmp/brassling-roots)
@@ -23,6 +26,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 source "$root/scripts/debian-root.sh"
 
+make_packages=false
+if [ "${1:-}" = --package ]; then
+    make_packages=true
+    shift
+fi
 releases=("$@")
 [ ${#releases[@]} -gt 0 ] || releases=(bookworm trixie)
 version="$(sed -n 's/^project (BrasslingGuitar VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
@@ -38,6 +46,11 @@ fail() {
 }
 
 [ "$(id -u)" -eq 0 ] || fail "run as root (chroot)"
+if $make_packages; then
+    mkdir -p "$out"
+    BRASSLING_DIST_DIR="$dist_dir" "$root/scripts/package.sh" --linux >"$out/package.log" 2>&1 \
+        || { tail -n 30 "$out/package.log" >&2; fail "packaging failed"; }
+fi
 for package in "$deb" "$archive"; do
     [ -f "$package" ] || fail "no $package; run scripts/package.sh --linux first"
 done
