@@ -13,8 +13,9 @@
 #                                     from the EXIT trap
 #
 # The debootstrapped base of each release is kept beside its roots
-# (FOLDER.base) and copied for each new root, so only the first run of a
-# release waits for debootstrap; BRASSLING_KEEP_ROOTS=1 keeps the roots too.
+# (RELEASE.base in FOLDER's parent) and copied for each new root, so only the
+# first root of a release waits for debootstrap; BRASSLING_KEEP_ROOTS=1 keeps
+# the roots too.
 
 debian_roots_made=()
 # Where the apt sources are read from (a test gives a folder of its own).
@@ -70,6 +71,7 @@ debian_mirror_of_suite() {
 
 # The machine's own release, whose sources name its mirror.
 debian_machine_release() {
+    # shellcheck source=/dev/null
     (. /etc/os-release && echo "${VERSION_CODENAME:?}")
 }
 
@@ -116,11 +118,13 @@ make_debian_base() {
 
 make_debian_root() {
     local release="$1" folder="$2"
-    make_debian_base "$release" "$folder.base"
+    local base
+    base="$(dirname "$folder")/$release.base"
+    make_debian_base "$release" "$base"
     echo "debian root: a fresh $release root in $folder"
     unmount_debian_root "$folder"
     rm -rf --one-file-system "$folder"
-    cp -a "$folder.base" "$folder"
+    cp -a "$base" "$folder"
     rm -f "$folder/.brassling-release"
     write_debian_root_sources "$release" "$folder"
     # The machine's name service, nothing else of it.

@@ -163,6 +163,8 @@ make_deb() {
     mkdir -p "$stage/DEBIAN" "$doc"
     stage_components "$build_dir" "$stage" /usr "${linux_components[@]}"
     cp "$root/packaging/debian/copyright" "$doc/copyright"
+    mkdir -p "$stage/usr/share/lintian/overrides"
+    cp "$root/packaging/debian/lintian-overrides" "$stage/usr/share/lintian/overrides/$name"
     gzip -9n <"$root/packaging/debian/changelog" >"$doc/changelog.gz"
     # Debian's manual pages are compressed.
     local page

@@ -2,8 +2,9 @@
 # Packages the sources twice and requires byte-identical packages (the .deb
 # and the Linux archive, for x86-64 and for 64-bit ARM, the Windows zip and
 # the Windows installer); diffoscope shows any difference. Also requires
-# lintian to find no error in the .debs, and the archive's install.sh to
-# install and uninstall without a trace.
+# lintian to find no error in the .debs, the Linux binaries to need no more
+# of the system than every system they are for has (scripts/check-linking.sh),
+# and the archive's install.sh to install and uninstall without a trace.
 #
 # The first packages come from the test build in build/ (built by
 # scripts/test.sh before this runs, or here with the release preset), the
@@ -139,6 +140,9 @@ for deb in "${packages[0]}" "${arm64_packages[0]}"; do
     fi
     grep '^W: ' "$lintian_log" || true
 done
+
+# The libraries and symbol versions the Linux binaries need from the system.
+"$root/scripts/check-linking.sh" "$work/test-build-dist/${packages[1]}" "$work/test-build-dist/${arm64_packages[1]}"
 
 echo "reproducibility: the archive's install.sh, installing and uninstalling for a user"
 archive_home="$work/archive-home"

@@ -68,6 +68,10 @@ stage "ASan/UBSan, TSan and the fuzzers" "$root/scripts/sanitizers.sh"
 # another folder must be byte-identical; lintian checks the .deb.
 stage "reproducibility" "$root/scripts/reproducibility-test.sh"
 
+# The Linux packages as a new user meets them, in fresh minimal Debian 12 and
+# 13 roots (as root; the roots come from the machine's Debian mirror).
+stage "fresh Debian 12 and 13 roots" "$root/scripts/pristine-root-test.sh" --package
+
 # The 64-bit Windows build, cross-compiled with MinGW-w64 and tested under Wine.
 stage "Windows" "$root/scripts/windows-test.sh"
 
