@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,50 +51,65 @@ namespace
             host.run (inputs, outputs, blockSize);
         }
 
-        // The host readies its ports unwatched; the plug-in's run is watched.
-        long allocationsInOneBlock()
+        // The host readies its ports unwatched; the plug-in's run is
+        // watched: its allocations and the mutexes it takes, together.
+        long allocationsAndLocksInOneBlock()
         {
             host.prepareEventPorts();
             AllocationWatch watch;
             host.runPlugin (blockSize);
-            return watch.count();
+            return watch.count() + watch.lockCount();
         }
     };
 }
 
-TEST_F (Lv2AudioThread, RunAllocatesNothingWhetherStartingPlayingOrHavingItsPortsMoved)
+TEST_F (Lv2AudioThread, RunAllocatesAndLocksNothingWhetherStartingPlayingOrHavingItsPortsMoved)
 {
     ASSERT_EQ (host.error(), "");
 
-    EXPECT_EQ (allocationsInOneBlock(), 0) << "the first block, which takes every port";
+    EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "the first block, which takes every port";
 
     loadAudio();
     for (int block = 0; block < 20; ++block)
-        EXPECT_EQ (allocationsInOneBlock(), 0) << "block " << block << " of a held note";
+        EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "block " << block << " of a held note";
 
     host.setPort (parameterIds::mix, 50.0f);
     host.setPort (parameterIds::brightness, 0.2f);
     host.setPort (parameterIds::ensemble, 1.0f);
-    EXPECT_EQ (allocationsInOneBlock(), 0) << "the block moving mix, brightness and the ensemble";
+    EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "the block moving mix, brightness and the ensemble";
 
     for (int block = 0; block < 20; ++block)
     {
         host.setPort (parameterIds::level, -20.0f + static_cast<float> (block));
-        EXPECT_EQ (allocationsInOneBlock(), 0) << "block " << block << " of automated level, the ensemble on";
+        EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "block " << block << " of automated level, the ensemble on";
     }
 
     host.setPort (parameterIds::input, std::numeric_limits<float>::quiet_NaN());
     host.setPort (parameterIds::gate, std::numeric_limits<float>::infinity());
-    EXPECT_EQ (allocationsInOneBlock(), 0) << "the block with a port not a number and one infinite";
+    EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "the block with a port not a number and one infinite";
 
     host.reactivate();
-    EXPECT_EQ (allocationsInOneBlock(), 0) << "the first block after a reactivation";
+    EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "the first block after a reactivation";
 }
 
-TEST (AllocationWatchSelfTest, CountsWhatTheWatchedThreadAllocates)
+TEST (AllocationWatchSelfTest, CountsWhatTheWatchedThreadAllocatesAndTheMutexesItTakes)
 {
     AllocationWatch watch;
     auto* memory = new std::vector<int> (100);
     delete memory;
     EXPECT_GE (watch.count(), 2);
+
+    std::mutex mutex;
+    mutex.lock();
+    mutex.unlock();
+    EXPECT_TRUE (mutex.try_lock());
+    mutex.unlock();
+    EXPECT_EQ (watch.lockCount(), 2);
+
+    // The loaded module's own: instantiating the plug-in takes the
+    // framework's locks, and they are counted.
+    const auto locksBefore = watch.lockCount();
+    const Lv2Host host { BRASSLING_LV2_BUNDLE, BRASSLING_LV2_URI, sampleRate, blockSize };
+    ASSERT_EQ (host.error(), "");
+    EXPECT_GT (watch.lockCount(), locksBefore);
 }
