@@ -13,10 +13,20 @@ namespace brassling::lv2
         // Lets the host move the knobs a little after it moves a port, often
         // enough for a knob to follow automation smoothly.
         constexpr int publishingHz = 30;
+
+        // The processor knows it runs as an LV2 plug-in, as in the
+        // framework's own wrappers.
+        std::unique_ptr<BrasslingGuitar> makeProcessor()
+        {
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+            auto processor = std::make_unique<BrasslingGuitar>();
+            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+            return processor;
+        }
     }
 
     Plugin::Plugin (double sampleRate, int maximumBlockSize, const LV2_URID_Map& map)
-        : guitar (std::make_unique<BrasslingGuitar>()),
+        : guitar (makeProcessor()),
           audio (2, maximumBlockSize),
           maximumBlock (maximumBlockSize),
           atomSequence (map.map (map.handle, LV2_ATOM__Sequence)),
