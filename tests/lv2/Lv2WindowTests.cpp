@@ -4,7 +4,7 @@
 // ports and the plug-in's values do through it: a state restored while the
 // host's ports hold the defaults is written to the ports once the window is
 // open, a knob dragged with the mouse is written to its port, and a port the
-// host moves is not written back.
+// host moves moves its knob and is not written back.
 
 #include "Lv2Host.h"
 
@@ -17,6 +17,7 @@
 
 // After GoogleTest: Xlib's macros (None, Bool) would rename its names.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <chrono>
@@ -38,6 +39,9 @@ namespace
     // its 24-pixel value box).
     constexpr int mixKnobX = 25 + 132 * 3 + 61;
     constexpr int mixKnobY = 143 + 33;
+
+    // The level knob, the fifth column, with its value box.
+    constexpr int levelKnobX = 25 + 132 * 4, knobTop = 143, knobWidth = 122, knobHeight = 90;
 
     struct Writes
     {
@@ -166,6 +170,24 @@ namespace
             lilv_world_free (world);
         }
 
+        // The level knob's pixels as the display shows them.
+        std::vector<unsigned long> levelKnobPixels()
+        {
+            XSync (display, False);
+            std::vector<unsigned long> pixels;
+            auto* image = XGetImage (display, parent, levelKnobX, knobTop, knobWidth, knobHeight, AllPlanes, ZPixmap);
+
+            if (image == nullptr)
+                return pixels;
+
+            for (int y = 0; y < knobHeight; ++y)
+                for (int x = 0; x < knobWidth; ++x)
+                    pixels.push_back (XGetPixel (image, x, y));
+
+            XDestroyImage (image);
+            return pixels;
+        }
+
         Display* display = XOpenDisplay (nullptr);
         Window parent = 0;
         Lv2Host host { BRASSLING_LV2_BUNDLE, BRASSLING_LV2_URI, sampleRate, blockSize };
@@ -177,7 +199,7 @@ namespace
     };
 }
 
-TEST_F (Lv2Window, ARestoredStateIsWrittenToTheHostsPortsAndAKnobDraggedToItsPort)
+TEST_F (Lv2Window, ARestoredStateIsWrittenToTheHostsPortsAPortMovesItsKnobAKnobDraggedIsWrittenToItsPort)
 {
     // A session saved by the 1.0.0 plug-in: the host's ports at the defaults.
     restoreOldState();
@@ -196,11 +218,15 @@ TEST_F (Lv2Window, ARestoredStateIsWrittenToTheHostsPortsAndAKnobDraggedToItsPor
     idleFor (std::chrono::milliseconds (200));
     EXPECT_EQ (writes.count, 0);
 
-    // The host moves the level (automation): the window leaves it alone.
-    host.setPort ("level", -20.0f);
+    // The host moves the level (automation): its knob turns, and the window
+    // writes nothing back.
+    const auto levelBefore = levelKnobPixels();
+    ASSERT_FALSE (levelBefore.empty());
+    host.setPort ("level", -30.0f);
     runBlock();
     tellWindow (13);
-    idleFor (std::chrono::milliseconds (200));
+    idleFor (std::chrono::milliseconds (300));
+    EXPECT_NE (levelKnobPixels(), levelBefore) << "the level knob did not move with its port";
     EXPECT_EQ (writes.count, 0);
 
     // The mix knob dragged upwards with the mouse: written to the mix port.
