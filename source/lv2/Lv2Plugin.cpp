@@ -174,24 +174,13 @@ namespace brassling::lv2
         }
     }
 
+    // The engine's copy is already the value, and the saved state reads it
+    // there; the parameter's listeners (the window's knobs, the host view of
+    // the framework) are told here.
     void Plugin::publishPortValues()
     {
-        static const juce::Identifier idProperty ("id"), valueProperty ("value");
-        const juce::ScopedLock lock (publishing);
-
         for (size_t i = 0; i < lv2Ports::numSettings; ++i)
-        {
-            if (! takenFromPort[i].exchange (false, std::memory_order_acq_rel))
-                continue;
-
-            // The tree holds what a saved state holds; the engine's copy is
-            // already the value, so the tree's listener finds nothing to do.
-            auto child = guitar->parameters.state.getChildWithProperty (idProperty, juce::String (parameterIds::all[i]));
-
-            if (child.isValid())
-                child.setProperty (valueProperty, engineValues[i]->load(), nullptr);
-
-            settings[i]->sendValueChangedMessageToListeners (settings[i]->getValue());
-        }
+            if (takenFromPort[i].exchange (false, std::memory_order_acq_rel))
+                settings[i]->sendValueChangedMessageToListeners (settings[i]->getValue());
     }
 }

@@ -18,7 +18,7 @@
 // them at the start of each block, and a port's value becomes the block's
 // target exactly as a VST3 host's value does. The plug-in's window and its
 // parameter listeners learn of those values on the message thread, never
-// from run().
+// from run(); a saved state holds them at once (SavedState.cpp).
 namespace brassling::lv2
 {
     class Plugin : private juce::Timer
@@ -48,8 +48,8 @@ namespace brassling::lv2
         // state, last chose to leave alone; NaN before the first block.
         float portValueSeen (size_t setting) const noexcept { return seenPortValues[setting].load (std::memory_order_acquire); }
 
-        // Tells the parameter tree and the parameter listeners (the window's
-        // knobs) of the values run() took from the ports. Message thread.
+        // Tells the parameter listeners (the window's knobs) of the values
+        // run() took from the ports. Message thread.
         void publishPortValues();
 
     private:
@@ -67,7 +67,6 @@ namespace brassling::lv2
         std::array<std::atomic<float>, lv2Ports::numSettings> seenPortValues;
         std::array<std::atomic<bool>, lv2Ports::numSettings> takenFromPort {};
         std::atomic<bool> portsStaleAfterRestore { false };
-        juce::CriticalSection publishing;
 
         std::array<const float*, 2> audioIn {};
         std::array<float*, 2> audioOut {};

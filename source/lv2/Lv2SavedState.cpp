@@ -14,9 +14,6 @@ namespace brassling::lv2
 
     LV2_State_Status Plugin::store (LV2_State_Store_Function storeValue, LV2_State_Handle handle)
     {
-        // The values run() took from the ports reach the tree first.
-        publishPortValues();
-
         juce::MemoryBlock state;
         guitar->getStateInformation (state);
         const auto text = state.toBase64Encoding();
