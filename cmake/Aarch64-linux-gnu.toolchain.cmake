@@ -5,7 +5,7 @@
 #   cmake -DCMAKE_TOOLCHAIN_FILE=cmake/Aarch64-linux-gnu.toolchain.cmake \
 #         "-DCMAKE_CROSSCOMPILING_EMULATOR=qemu-aarch64-static;-L;/" ...
 #
-# The emulator runs the framework's LV2 helper at build time and the tests;
+# The emulator runs the LV2 bundle's data writer at build time and the tests;
 # -L / makes it take the multiarch libc6:arm64, the one the libraries were
 # built against (the cross compiler's own libc in /usr/aarch64-linux-gnu is
 # another revision, and a program can hang at start with it).

@@ -15,12 +15,11 @@
 #   natively; under the emulator it is the slowest suite by far. The hosted
 #   editor (editor_host_tests), the arm64 module's window as a host opens it,
 #   runs.
-# - formats: the LV2 bundle's data is written by the framework's helper run
-#   through the emulator at build time and is checked by the package's
-#   renderer run; the standalone app tests start the app with fork() and
+# - formats: the LV2 bundle's data is written by brassling-lv2-description
+#   run through the emulator at build time, the same files as on x86-64; the standalone app tests start the app with fork() and
 #   exec, which the build machine's kernel cannot start without binfmt_misc.
 # - lv2: lilv and lv2_validate are the build machine's programs; the bundle's
-#   description is made by the same generator as on x86-64.
+#   description is made by the same writer as on x86-64.
 # - install: installs the tools and runs them directly; scripts/arm64-test.sh
 #   runs the installed arm64 renderer through the emulator instead.
 # - stress: the concurrency stress test is a ThreadSanitizer check, run in

@@ -21,8 +21,7 @@ public:
 
     // BRASSLING_NONBLOCKING: the audio path, and preparing the engine and
     // resetting it, which hosts may do from their audio thread. prepareToPlay
-    // does nothing but prepare the engine. (An LV2 host learns the parameter
-    // values from the LV2 entry point, source/lv2/Lv2Entry.cpp.)
+    // does nothing but prepare the engine.
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) BRASSLING_NONBLOCKING override;

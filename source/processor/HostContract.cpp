@@ -1,5 +1,4 @@
 #include "BrasslingGuitar.h"
-#include "CreatedProcessor.h"
 #include "ParameterIds.h"
 
 #include "../editor/GuitarEditor.h"
@@ -66,7 +65,5 @@ bool BrasslingGuitar::isBusesLayoutSupported (const BusesLayout& layouts) const
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    auto* processor = new BrasslingGuitar();
-    noteCreatedProcessor (processor);
-    return processor;
+    return new BrasslingGuitar();
 }

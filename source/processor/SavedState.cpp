@@ -29,9 +29,26 @@ namespace
     }
 }
 
+namespace
+{
+    // The values the engine plays, which the tree's own copies normally
+    // equal. The LV2 plug-in sets the engine's copies from its ports on the
+    // audio thread and tells the tree later, on the message thread; a state
+    // saved in between still holds what is heard.
+    void takeEngineValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& parameters)
+    {
+        static const juce::Identifier idProperty ("id"), valueProperty ("value");
+
+        for (auto child : state)
+            if (const auto* value = parameters.getRawParameterValue (child.getProperty (idProperty).toString()))
+                child.setProperty (valueProperty, value->load(), nullptr);
+    }
+}
+
 void BrasslingGuitar::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = parameters.copyState();
+    auto state = parameters.copyState();
+    takeEngineValues (state, parameters);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);

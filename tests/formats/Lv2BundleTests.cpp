@@ -11,14 +11,15 @@
 using namespace brassling::test;
 
 // What an LV2 host learns about the plug-in from the bundle's data files,
-// which the build writes by loading the built module: identity, audio and
-// control ports, and the six parameters.
+// which the build writes from the processor: identity, version, the ports
+// (the first release's, then the six settings and the sounded pitch), and
+// no parameter beside them.
 
 namespace
 {
     namespace fs = std::filesystem;
 
-    const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
+    const std::string pluginUri = BRASSLING_LV2_URI;
 
     const std::string lv2 = "http://lv2plug.in/ns/lv2core#";
     const std::string rdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
@@ -29,8 +30,6 @@ namespace
     const std::string patch = "http://lv2plug.in/ns/ext/patch#";
     const std::string pg = "http://lv2plug.in/ns/ext/port-groups#";
     const std::string ui = "http://lv2plug.in/ns/extensions/ui#";
-    const std::string midi = "http://lv2plug.in/ns/ext/midi#";
-    const std::string timeNs = "http://lv2plug.in/ns/ext/time#";
 
     const auto plugin = Lv2Node::iri (pluginUri);
 
@@ -146,14 +145,18 @@ TEST_F (Lv2Bundle, IdentityIsTheSameAsInEveryOtherFormat)
     const auto release = only (dsp, plugin, doap + "release");
     EXPECT_EQ (only (dsp, release, doap + "revision").text, "1.0.0");
 
-    // LV2 carries the minor and micro parts of 1.0.0; the major one is the URI's.
-    EXPECT_EQ (number (dsp, plugin, lv2 + "minorVersion"), 0.0);
-    EXPECT_EQ (number (dsp, plugin, lv2 + "microVersion"), 0.0);
+    // LV2's own version under the URI, in the manifest, where hosts compare
+    // versions: 2.0, after the first release's 0.0, for the ports added.
+    EXPECT_EQ (number (manifest, plugin, lv2 + "minorVersion"), 2.0);
+    EXPECT_EQ (number (manifest, plugin, lv2 + "microVersion"), 0.0);
 
     EXPECT_TRUE (texts (dsp.objects (plugin, lv2 + "optionalFeature")).count (lv2 + "hardRTCapable"));
 }
 
-TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
+// The first release's ports keep their indices, symbols and types, as a
+// plug-in that keeps its URI must; every port added after them may be left
+// unconnected.
+TEST_F (Lv2Bundle, PortsAreTheFirstReleasesThenTheSixSettingsAndThePitch)
 {
     struct ExpectedPort
     {
@@ -167,17 +170,26 @@ TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
     const std::set<std::string> audioIn { lv2 + "InputPort", lv2 + "AudioPort" };
     const std::set<std::string> audioOut { lv2 + "OutputPort", lv2 + "AudioPort" };
     const std::set<std::string> controlIn { lv2 + "InputPort", lv2 + "ControlPort" };
+    const std::set<std::string> controlOut { lv2 + "OutputPort", lv2 + "ControlPort" };
+    const auto& settings = brassling::test::expectedParameters;
 
     const ExpectedPort expected[] = {
         { 0, "audio_in_1", "Audio In 1", audioIn, pg + "left" },
         { 1, "audio_in_2", "Audio In 2", audioIn, pg + "right" },
         { 2, "audio_out_1", "Audio Out 1", audioOut, pg + "left" },
         { 3, "audio_out_2", "Audio Out 2", audioOut, pg + "right" },
-        { 4, "in", "In", { lv2 + "InputPort", atom + "AtomPort" }, lv2 + "control" },
-        { 5, "out", "Out", { lv2 + "OutputPort", atom + "AtomPort" }, lv2 + "control" },
-        { 6, "latency", "Latency", { lv2 + "OutputPort", lv2 + "ControlPort" }, lv2 + "latency" },
+        { 4, "in", "In", { lv2 + "InputPort", atom + "AtomPort" }, "" },
+        { 5, "out", "Out", { lv2 + "OutputPort", atom + "AtomPort" }, "" },
+        { 6, "latency", "Latency", controlOut, lv2 + "latency" },
         { 7, "freeWheeling", "Free Wheeling", controlIn, lv2 + "freeWheeling" },
         { 8, "enabled", "Enabled", controlIn, lv2 + "enabled" },
+        { 9, settings[0].id, settings[0].name, controlIn, "" },
+        { 10, settings[1].id, settings[1].name, controlIn, "" },
+        { 11, settings[2].id, settings[2].name, controlIn, "" },
+        { 12, settings[3].id, settings[3].name, controlIn, "" },
+        { 13, settings[4].id, settings[4].name, controlIn, "" },
+        { 14, settings[5].id, settings[5].name, controlIn, "" },
+        { 15, "pitch", "Pitch", controlOut, "" },
     };
 
     const auto ports = dsp.objects (plugin, lv2 + "port");
@@ -197,7 +209,14 @@ TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
         EXPECT_EQ (only (dsp, port, lv2 + "symbol").text, want.symbol);
         EXPECT_EQ (only (dsp, port, lv2 + "name").text, want.name);
         EXPECT_EQ (texts (dsp.objects (port, rdf + "type")), want.types);
-        EXPECT_EQ (only (dsp, port, lv2 + "designation").text, want.designation);
+
+        if (! want.designation.empty())
+        {
+            EXPECT_EQ (only (dsp, port, lv2 + "designation").text, want.designation);
+        }
+
+        const auto optional = texts (dsp.objects (port, lv2 + "portProperty")).count (lv2 + "connectionOptional") == 1;
+        EXPECT_EQ (optional, want.index >= 4) << "the audio ports are always connected, every other port may be left out";
     }
 
     // The audio ports belong to the plug-in's two buses, under their names.
@@ -209,10 +228,9 @@ TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
     for (int index = 0; index < 4; ++index)
         EXPECT_EQ (only (dsp, portsByIndex[index], pg + "group"), index < 2 ? guitar : output) << index;
 
-    // No MIDI in either direction: the event ports carry parameter messages only.
-    EXPECT_EQ (texts (dsp.objects (portsByIndex[4], atom + "supports")),
-               (std::set<std::string> { patch + "Message", timeNs + "Position" }));
-    EXPECT_EQ (texts (dsp.objects (portsByIndex[5], atom + "supports")), std::set<std::string> { patch + "Message" });
+    // No MIDI, no parameter messages: the event ports carry nothing.
+    EXPECT_TRUE (dsp.objects (portsByIndex[4], atom + "supports").empty());
+    EXPECT_TRUE (dsp.objects (portsByIndex[5], atom + "supports").empty());
 
     // "enabled" is the host's bypass switch; it starts switched on (processing).
     const auto& enabled = portsByIndex[8];
@@ -224,50 +242,10 @@ TEST_F (Lv2Bundle, PortsAreTheStereoBusesThenTheFrameworksControlPorts)
     EXPECT_TRUE (texts (dsp.objects (portsByIndex[6], lv2 + "portProperty")).count (lv2 + "reportsLatency"));
 }
 
-TEST_F (Lv2Bundle, TheSixParametersKeepTheirIdsNamesRangesAndDefaults)
+// No second way to set a setting: no patch parameter, no parameter messages.
+TEST_F (Lv2Bundle, NoParameterBesideThePorts)
 {
-    const auto& expected = brassling::test::expectedParameters;
-
-    std::set<std::string> expectedIris;
-
-    for (const auto& want : expected)
-    {
-        SCOPED_TRACE (want.id);
-
-        // Hosts store parameters under these IRIs, made from the parameter IDs.
-        const auto parameter = Lv2Node::iri (pluginUri + ":" + want.id);
-        expectedIris.insert (parameter.text);
-
-        EXPECT_EQ (texts (dsp.objects (parameter, rdf + "type")), std::set<std::string> { lv2 + "Parameter" });
-        EXPECT_EQ (only (dsp, parameter, rdfs + "label").text, want.name);
-        // A switch by its range; port properties are for ports only.
-        EXPECT_EQ (only (dsp, parameter, rdfs + "range").text, atom + (want.isSwitch ? "Bool" : "Float"));
-        EXPECT_FLOAT_EQ (static_cast<float> (number (dsp, parameter, lv2 + "minimum")), want.minimum);
-        EXPECT_FLOAT_EQ (static_cast<float> (number (dsp, parameter, lv2 + "maximum")), want.maximum);
-        EXPECT_FLOAT_EQ (static_cast<float> (number (dsp, parameter, lv2 + "default")), want.defaultValue);
-
-        EXPECT_TRUE (dsp.objects (parameter, lv2 + "portProperty").empty());
-        const auto scalePoints = dsp.objects (parameter, lv2 + "scalePoint");
-
-        if (! want.isSwitch)
-        {
-            // A knob, not a list of 0.01 steps to pick from.
-            EXPECT_TRUE (scalePoints.empty());
-            continue;
-        }
-
-        ASSERT_EQ (scalePoints.size(), 2u);
-
-        std::map<std::string, double> valueByLabel;
-
-        for (const auto& point : scalePoints)
-            valueByLabel[only (dsp, point, rdfs + "label").text] = number (dsp, point, rdf + "value");
-
-        EXPECT_EQ (valueByLabel, (std::map<std::string, double> { { "Off", 0.0 }, { "On", 1.0 } }));
-    }
-
-    // All six, and nothing else: bypass is the "enabled" port, not a parameter.
-    EXPECT_EQ (texts (dsp.objects (plugin, patch + "writable")), expectedIris);
-    EXPECT_EQ (texts (dsp.objects (plugin, patch + "readable")), expectedIris);
-    EXPECT_EQ (dsp.subjects (rdf + "type", Lv2Node::iri (lv2 + "Parameter")).size(), std::size (expected));
+    EXPECT_TRUE (dsp.objects (plugin, patch + "writable").empty());
+    EXPECT_TRUE (dsp.objects (plugin, patch + "readable").empty());
+    EXPECT_TRUE (dsp.subjects (rdf + "type", Lv2Node::iri (lv2 + "Parameter")).empty());
 }

@@ -1,15 +1,14 @@
 #include "Lv2Host.h"
 
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
+#include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
-#include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <stdexcept>
 
 namespace brassling::test
 {
@@ -20,14 +19,19 @@ namespace brassling::test
         {
             audioIn1 = 0,
             audioOut1 = 2,
-            controlInPort = 4,
-            controlOutPort = 5,
+            eventsInPort = 4,
+            eventsOutPort = 5,
             latencyPortIndex = 6,
             freeWheelingPortIndex = 7,
             enabledPortIndex = 8,
+            firstSettingPort = 9,
+            pitchPortIndex = 15,
         };
 
-        constexpr size_t controlBufferBytes = 16384; // above the ports' declared minimum size
+        // The defaults the description gives, which a host starts the ports at.
+        constexpr std::array<float, 6> settingDefaults { 6.0f, -55.0f, 0.65f, 100.0f, -6.0f, 0.0f };
+
+        constexpr size_t eventBufferBytes = 4096;
     } // namespace
 
     struct Lv2Host::Library
@@ -40,7 +44,6 @@ namespace brassling::test
         LV2_Options_Option options[2] {};
         LV2_Feature mapFeature {}, optionsFeature {}, boundedBlockFeature {};
         const LV2_Feature* features[4] {};
-        LV2_Atom_Forge forge {};
     };
 
     Lv2Host::Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double sampleRate, uint32_t maxBlockSize)
@@ -49,11 +52,12 @@ namespace brassling::test
           maxBlock (static_cast<int32_t> (maxBlockSize)),
           inputBuffers (numChannels, std::vector<float> (maxBlockSize)),
           outputBuffers (numChannels, std::vector<float> (maxBlockSize)),
-          controlIn (controlBufferBytes / sizeof (uint64_t)),
-          controlOut (controlBufferBytes / sizeof (uint64_t))
+          eventsIn (eventBufferBytes / sizeof (uint64_t)),
+          eventsOut (eventBufferBytes / sizeof (uint64_t))
     {
         auto& lib = *library;
         const auto bundle = bundlePath.back() == '/' ? bundlePath : bundlePath + "/";
+        std::copy (settingDefaults.begin(), settingDefaults.end(), settingPorts.begin());
 
         // The binary the manifest names; the bundle tests check that it is this one.
         lib.handle = ::dlopen ((bundle + "libBrassling Guitar.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -97,19 +101,24 @@ namespace brassling::test
             return;
         }
 
+        const auto connect = [&] (uint32_t port, void* data) { lib.descriptor->connect_port (lib.instance, port, data); };
+
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            lib.descriptor->connect_port (lib.instance, audioIn1 + static_cast<uint32_t> (channel), inputBuffers[static_cast<size_t> (channel)].data());
-            lib.descriptor->connect_port (lib.instance, audioOut1 + static_cast<uint32_t> (channel), outputBuffers[static_cast<size_t> (channel)].data());
+            connect (audioIn1 + static_cast<uint32_t> (channel), inputBuffers[static_cast<size_t> (channel)].data());
+            connect (audioOut1 + static_cast<uint32_t> (channel), outputBuffers[static_cast<size_t> (channel)].data());
         }
 
-        lib.descriptor->connect_port (lib.instance, controlInPort, controlIn.data());
-        lib.descriptor->connect_port (lib.instance, controlOutPort, controlOut.data());
-        lib.descriptor->connect_port (lib.instance, latencyPortIndex, &latencyPort);
-        lib.descriptor->connect_port (lib.instance, freeWheelingPortIndex, &freeWheelingPort);
-        lib.descriptor->connect_port (lib.instance, enabledPortIndex, &enabledPort);
+        connect (eventsInPort, eventsIn.data());
+        connect (eventsOutPort, eventsOut.data());
+        connect (latencyPortIndex, &latencyPort);
+        connect (freeWheelingPortIndex, &freeWheelingPort);
+        connect (enabledPortIndex, &enabledPort);
 
-        lv2_atom_forge_init (&lib.forge, &lib.mapFeatureData);
+        for (size_t i = 0; i < settingPorts.size(); ++i)
+            connect (firstSettingPort + static_cast<uint32_t> (i), &settingPorts[i]);
+
+        connect (pitchPortIndex, &pitchPort);
 
         if (lib.descriptor->activate != nullptr)
             lib.descriptor->activate (lib.instance);
@@ -137,76 +146,50 @@ namespace brassling::test
 
     uint32_t Lv2Host::map (const char* uriToMap)
     {
-        return urids.emplace (uriToMap, static_cast<uint32_t> (urids.size() + 1)).first->second;
+        const auto found = std::find (urids.begin(), urids.end(), uriToMap);
+
+        if (found != urids.end())
+            return static_cast<uint32_t> (found - urids.begin()) + 1;
+
+        urids.emplace_back (uriToMap);
+        return static_cast<uint32_t> (urids.size());
     }
 
-    std::string Lv2Host::unmap (uint32_t urid) const
+    const char* Lv2Host::uriOf (uint32_t urid) const
     {
-        for (const auto& [mappedUri, id] : urids)
-            if (id == urid)
-                return mappedUri;
-
-        return {};
+        return urid >= 1 && urid <= urids.size() ? urids[urid - 1].c_str() : nullptr;
     }
 
-    void Lv2Host::setParameter (const std::string& parameterUri, float value)
+    size_t Lv2Host::settingIndex (const std::string& symbol) const
     {
-        pendingParameters.emplace_back (map (parameterUri.c_str()), value);
+        for (size_t i = 0; i < settingSymbols.size(); ++i)
+            if (symbol == settingSymbols[i])
+                return i;
+
+        throw std::invalid_argument ("no setting port " + symbol);
     }
 
-    void Lv2Host::setSwitch (const std::string& parameterUri, bool on)
+    void Lv2Host::setPort (const std::string& symbol, float value) { settingPorts[settingIndex (symbol)] = value; }
+    float Lv2Host::portValue (const std::string& symbol) const { return settingPorts[settingIndex (symbol)]; }
+
+    // The input holds an empty sequence; the output receives its capacity,
+    // as an empty chunk.
+    void Lv2Host::prepareEventPorts()
     {
-        pendingSwitches.emplace_back (map (parameterUri.c_str()), on);
-    }
+        auto* input = reinterpret_cast<LV2_Atom_Sequence*> (eventsIn.data());
+        input->atom = { sizeof (LV2_Atom_Sequence_Body), map (LV2_ATOM__Sequence) };
+        input->body = { 0, 0 };
 
-    void Lv2Host::writeControlInput()
-    {
-        if (! loadError.empty())
-            return;
-
-        auto& forge = library->forge;
-        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (controlIn.data()), controlBufferBytes);
-
-        LV2_Atom_Forge_Frame sequence;
-        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
-
-        // One patch:Set of a property; writeValue forges the value's atom.
-        const auto forgeSet = [&] (uint32_t property, auto writeValue) {
-            lv2_atom_forge_frame_time (&forge, 0);
-
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Set));
-            lv2_atom_forge_key (&forge, map (LV2_PATCH__property));
-            lv2_atom_forge_urid (&forge, property);
-            lv2_atom_forge_key (&forge, map (LV2_PATCH__value));
-            writeValue();
-            lv2_atom_forge_pop (&forge, &object);
-        };
-
-        for (const auto& [property, value] : pendingParameters)
-            forgeSet (property, [&, number = value] { lv2_atom_forge_float (&forge, number); });
-
-        for (const auto& [property, on] : pendingSwitches)
-            forgeSet (property, [&, isOn = on] { lv2_atom_forge_bool (&forge, isOn); });
-
-        pendingSwitches.clear();
-
-        if (askForValues)
-        {
-            lv2_atom_forge_frame_time (&forge, 0);
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_object (&forge, &object, 0, map (LV2_PATCH__Get));
-            lv2_atom_forge_pop (&forge, &object);
-            askForValues = false;
-        }
-
-        lv2_atom_forge_pop (&forge, &sequence);
-        pendingParameters.clear();
-
-        // The output port receives its capacity, as an empty chunk.
-        auto* output = reinterpret_cast<LV2_Atom*> (controlOut.data());
-        output->size = controlBufferBytes - sizeof (LV2_Atom);
+        auto* output = reinterpret_cast<LV2_Atom*> (eventsOut.data());
+        output->size = eventBufferBytes - sizeof (LV2_Atom);
         output->type = map (LV2_ATOM__Chunk);
+    }
+
+    bool Lv2Host::eventOutputIsAnEmptySequence() const
+    {
+        const auto* output = reinterpret_cast<const LV2_Atom_Sequence*> (eventsOut.data());
+        const auto sequenceType = std::find (urids.begin(), urids.end(), LV2_ATOM__Sequence) - urids.begin() + 1;
+        return output->atom.type == static_cast<uint32_t> (sequenceType) && output->atom.size == sizeof (LV2_Atom_Sequence_Body);
     }
 
     void Lv2Host::reactivate()
@@ -229,7 +212,7 @@ namespace brassling::test
         for (size_t channel = 0; channel < numChannels; ++channel)
             std::copy (input[channel], input[channel] + numSamples, inputBuffers[channel].begin());
 
-        writeControlInput();
+        prepareEventPorts();
         runPlugin (numSamples);
 
         for (size_t channel = 0; channel < numChannels; ++channel)
@@ -240,35 +223,5 @@ namespace brassling::test
     {
         if (loadError.empty())
             library->descriptor->run (library->instance, numSamples);
-    }
-
-    std::map<std::string, float> Lv2Host::reportedParameters()
-    {
-        std::map<std::string, float> values;
-
-        if (! loadError.empty())
-            return values;
-
-        const auto* sequence = reinterpret_cast<const LV2_Atom_Sequence*> (controlOut.data());
-
-        LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
-        {
-            if (event->body.type != map (LV2_ATOM__Object))
-                continue;
-
-            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
-
-            if (object->body.otype != map (LV2_PATCH__Set))
-                continue;
-
-            const LV2_Atom* property = nullptr;
-            const LV2_Atom* value = nullptr;
-            lv2_atom_object_get (object, map (LV2_PATCH__property), &property, map (LV2_PATCH__value), &value, 0);
-
-            if (property != nullptr && value != nullptr && property->type == map (LV2_ATOM__URID) && value->type == map (LV2_ATOM__Float))
-                values[unmap (reinterpret_cast<const LV2_Atom_URID*> (property)->body)] = reinterpret_cast<const LV2_Atom_Float*> (value)->body;
-        }
-
-        return values;
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,15 +9,18 @@
 // The least an LV2 host must do to run the plug-in: load the bundle's binary,
 // instantiate it with the features its data files require (URID map, options
 // with the block size, bounded block length), connect every port, and run it.
-// Parameters are set the LV2 way, as patch:Set messages on the control input,
-// and the values the plug-in reports come back the same way on its control
-// output.
+// The settings are control ports, set by their symbols (the parameter IDs) as
+// a host sets them; the plug-in's outputs are read from its output ports.
 namespace brassling::test
 {
     class Lv2Host
     {
     public:
         static constexpr int numChannels = 2;
+
+        // The setting ports' symbols, in their index order from the first
+        // setting port on (checked against the bundle's dsp.ttl).
+        static constexpr std::array<const char*, 6> settingSymbols { "input", "gate", "brightness", "mix", "level", "ensemble" };
 
         Lv2Host (const std::string& bundlePath, const std::string& pluginUri, double sampleRate, uint32_t maxBlockSize);
         ~Lv2Host();
@@ -31,15 +34,10 @@ namespace brassling::test
         // The host's bypass switch, the "enabled" port.
         void setEnabled (bool shouldProcess) { enabledPort = shouldProcess ? 1.0f : 0.0f; }
 
-        // Sent with the next block, in the parameter's own units.
-        void setParameter (const std::string& parameterUri, float value);
-
-        // A switch set as its description's range says, an atom:Bool.
-        void setSwitch (const std::string& parameterUri, bool on);
-
-        // A patch:Get for every parameter, sent with the next block, as a host
-        // asks when it opens its controls.
-        void askForParameterValues() { askForValues = true; }
+        // A setting's port, by its symbol, in the parameter's own units;
+        // the plug-in reads it at the start of the next block.
+        void setPort (const std::string& symbol, float value);
+        float portValue (const std::string& symbol) const;
 
         // Deactivates and activates the instance again, as a host does after
         // running it once to measure it.
@@ -50,21 +48,24 @@ namespace brassling::test
 
         // The two halves of run() apart from the audio copies, for a test that
         // watches what the plug-in itself does in a block: first the host
-        // writes the pending messages and the output's capacity, then the
-        // plug-in runs on whatever the audio ports hold.
-        void writeControlInput();
+        // readies the event ports, then the plug-in runs on whatever the
+        // audio ports hold.
+        void prepareEventPorts();
         void runPlugin (uint32_t numSamples);
 
         float reportedLatency() const { return latencyPort; }
+        float reportedPitch() const { return pitchPort; }
 
-        // The parameter values the plug-in sent as patch:Set messages in the last
-        // block, by parameter URI.
-        std::map<std::string, float> reportedParameters();
+        // Whether the plug-in left a valid, empty event sequence on its event output.
+        bool eventOutputIsAnEmptySequence() const;
 
         // What a state library (lilv) needs to restore a state into this
         // instance, as LV2's own types: the LV2_Descriptor, the LV2_Handle, and
         // the host's features (the URID map first), null-terminated.
         const void* descriptor() const;
+        // The URI this host mapped to a URID, for a state library that
+        // writes a state out (an LV2_URID_Unmap); null for one never mapped.
+        const char* uriOf (uint32_t urid) const;
         void* instanceHandle() const;
         const void* const* features() const;
 
@@ -75,16 +76,14 @@ namespace brassling::test
         std::string loadError;
         std::string uri;
 
-        std::map<std::string, uint32_t> urids;
+        std::vector<std::string> urids;
         int32_t maxBlock;
-        float latencyPort = -1.0f, freeWheelingPort = 0.0f, enabledPort = 1.0f;
+        float latencyPort = -1.0f, freeWheelingPort = 0.0f, enabledPort = 1.0f, pitchPort = -1.0f;
+        std::array<float, settingSymbols.size()> settingPorts {};
         std::vector<std::vector<float>> inputBuffers, outputBuffers;
-        std::vector<uint64_t> controlIn, controlOut; // 64-bit words keep the atoms aligned
-        std::vector<std::pair<uint32_t, float>> pendingParameters;
-        std::vector<std::pair<uint32_t, bool>> pendingSwitches;
-        bool askForValues = false;
+        std::vector<uint64_t> eventsIn, eventsOut; // 64-bit words keep the atoms aligned
 
         uint32_t map (const char* uriToMap);
-        std::string unmap (uint32_t urid) const;
+        size_t settingIndex (const std::string& symbol) const;
     };
 }

@@ -3,17 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using brassling::test::Lv2Host;
 
 // The LV2 binary run as an LV2 host runs it: the same engine, the host's
-// bypass switch, and a parameter set through its LV2 address.
+// bypass switch, a setting moved through its control port, the sounded pitch
+// on its output port, and values no host should send.
 
 namespace
 {
-    const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
-
     constexpr double sampleRate = 48000.0;
     constexpr uint32_t blockSize = 512;
     constexpr int seconds = 1;
@@ -75,7 +76,7 @@ namespace
             return largest;
         }
 
-        Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
+        Lv2Host host { BRASSLING_LV2_BUNDLE, BRASSLING_LV2_URI, sampleRate, blockSize };
         GuitarSignal input;
         std::array<std::vector<float>, Lv2Host::numChannels> output;
     };
@@ -111,10 +112,54 @@ TEST_F (Lv2Run, TheHostsBypassPassesTheGuitarThroughUntouched)
             ASSERT_EQ (output[channel][i], input.channels[channel][i]) << "channel " << channel << ", sample " << i;
 }
 
-TEST_F (Lv2Run, MixSetToZeroThroughItsLv2AddressGivesTheDryGuitar)
+TEST_F (Lv2Run, MixSetToZeroOnItsPortGivesTheDryGuitar)
 {
-    host.setParameter (pluginUri + ":mix", 0.0f);
+    host.setPort ("mix", 0.0f);
     runWholeSignal();
 
+    EXPECT_LE (largestDifferenceInSecondHalf(), 1.0e-6f);
+}
+
+TEST_F (Lv2Run, ThePitchPortShowsTheSoundedNoteAndZeroInSilence)
+{
+    runWholeSignal();
+    EXPECT_NEAR (host.reportedPitch(), 196.0f, 2.0f);
+    EXPECT_TRUE (host.eventOutputIsAnEmptySequence());
+
+    // Silence: the note's release and hold run out well within a second.
+    std::fill (input.channels[0].begin(), input.channels[0].end(), 0.0f);
+    std::fill (input.channels[1].begin(), input.channels[1].end(), 0.0f);
+    runWholeSignal();
+    EXPECT_EQ (host.reportedPitch(), 0.0f);
+}
+
+// A port holding what no host should send: not a number leaves the setting
+// as it was, infinities go to the ends of the range, and the output stays
+// finite either way.
+TEST_F (Lv2Run, PortValuesThatAreNotNumbersOrInfiniteAreSurvived)
+{
+    const float notANumber = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+
+    for (const auto* symbol : Lv2Host::settingSymbols)
+    {
+        SCOPED_TRACE (symbol);
+
+        for (const auto value : { notANumber, infinity, -infinity })
+        {
+            host.setPort (symbol, value);
+            runWholeSignal();
+
+            for (const auto& channel : output)
+                for (const auto sample : channel)
+                    ASSERT_TRUE (std::isfinite (sample));
+        }
+
+        host.setPort (symbol, notANumber);
+    }
+
+    // Mix at 0 after all that is still the dry guitar: the setting moves again.
+    host.setPort ("mix", 0.0f);
+    runWholeSignal();
     EXPECT_LE (largestDifferenceInSecondHalf(), 1.0e-6f);
 }

@@ -2,8 +2,10 @@
 
 // Counts the heap allocations made on the calling thread while a watch is
 // alive: malloc, calloc, realloc and the aligned forms, which is also every
-// operator new of the program and of the modules it loads. Other threads'
-// allocations (the framework's message thread, say) are not counted.
+// operator new of the program and of the modules it loads; and the mutexes
+// it takes (pthread_mutex_lock and trylock, which every lock of the
+// framework's and of the standard library's comes down to). Other threads'
+// calls (the framework's message thread, say) are not counted.
 namespace brassling::test
 {
     class AllocationWatch
@@ -16,8 +18,9 @@ namespace brassling::test
         AllocationWatch& operator= (const AllocationWatch&) = delete;
 
         long count() const;
+        long lockCount() const;
 
     private:
-        long countAtStart;
+        long countAtStart, locksAtStart;
     };
 }

@@ -1,8 +1,8 @@
 // The LV2 module's run(), the audio thread's whole share of an LV2 instance,
-// watched for heap allocations block by block: the first block after the
-// host activates it (where the module tells the host every value), a block
-// that answers patch:Get, blocks that set parameters the LV2 way, and the
-// first block after a reactivation.
+// watched for heap allocations block by block: the first block, which takes
+// every setting from its port, a held note, blocks where the host moves
+// ports (automation, a knob), values no host should send, and the first
+// block after a reactivation.
 
 #include "CountedAllocations.h"
 #include "Lv2Host.h"
@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,17 +22,14 @@ namespace
 {
     namespace parameterIds = brassling::parameterIds;
 
-    const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
     constexpr double sampleRate = 48000.0;
     constexpr uint32_t blockSize = 256;
     constexpr double pi = 3.14159265358979323846;
 
-    std::string parameterUri (const char* id) { return pluginUri + ":" + id; }
-
     class Lv2AudioThread : public ::testing::Test
     {
     protected:
-        Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
+        Lv2Host host { BRASSLING_LV2_BUNDLE, BRASSLING_LV2_URI, sampleRate, blockSize };
         std::vector<float> left = tone(), right = tone();
         std::vector<float> outLeft = std::vector<float> (blockSize), outRight = std::vector<float> (blockSize);
 
@@ -52,49 +51,65 @@ namespace
             host.run (inputs, outputs, blockSize);
         }
 
-        // The host writes its messages unwatched; the plug-in's run is watched.
-        long allocationsInOneBlock()
+        // The host readies its ports unwatched; the plug-in's run is
+        // watched: its allocations and the mutexes it takes, together.
+        long allocationsAndLocksInOneBlock()
         {
-            host.writeControlInput();
+            host.prepareEventPorts();
             AllocationWatch watch;
             host.runPlugin (blockSize);
-            return watch.count();
+            return watch.count() + watch.lockCount();
         }
     };
 }
 
-TEST_F (Lv2AudioThread, RunAllocatesNothingWhetherAnnouncingAnsweringOrBeingSet)
+TEST_F (Lv2AudioThread, RunAllocatesAndLocksNothingWhetherStartingPlayingOrHavingItsPortsMoved)
 {
     ASSERT_EQ (host.error(), "");
 
-    EXPECT_EQ (allocationsInOneBlock(), 0) << "the first block after activation, which announces every value";
-    EXPECT_EQ (host.reportedParameters().size(), parameterIds::all.size());
+    EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "the first block, which takes every port";
 
     loadAudio();
     for (int block = 0; block < 20; ++block)
-        EXPECT_EQ (allocationsInOneBlock(), 0) << "block " << block << " of a held note";
+        EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "block " << block << " of a held note";
 
-    host.askForParameterValues();
-    EXPECT_EQ (allocationsInOneBlock(), 0) << "the block answering patch:Get";
-    EXPECT_EQ (host.reportedParameters().size(), parameterIds::all.size());
-
-    host.setParameter (parameterUri (parameterIds::mix), 50.0f);
-    host.setParameter (parameterUri (parameterIds::brightness), 0.2f);
-    host.setSwitch (parameterUri (parameterIds::ensemble), true);
-    EXPECT_EQ (allocationsInOneBlock(), 0) << "the block setting mix, brightness and the ensemble";
+    host.setPort (parameterIds::mix, 50.0f);
+    host.setPort (parameterIds::brightness, 0.2f);
+    host.setPort (parameterIds::ensemble, 1.0f);
+    EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "the block moving mix, brightness and the ensemble";
 
     for (int block = 0; block < 20; ++block)
-        EXPECT_EQ (allocationsInOneBlock(), 0) << "block " << block << " with the ensemble on";
+    {
+        host.setPort (parameterIds::level, -20.0f + static_cast<float> (block));
+        EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "block " << block << " of automated level, the ensemble on";
+    }
+
+    host.setPort (parameterIds::input, std::numeric_limits<float>::quiet_NaN());
+    host.setPort (parameterIds::gate, std::numeric_limits<float>::infinity());
+    EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "the block with a port not a number and one infinite";
 
     host.reactivate();
-    EXPECT_EQ (allocationsInOneBlock(), 0) << "the first block after a reactivation";
-    EXPECT_EQ (host.reportedParameters().size(), parameterIds::all.size());
+    EXPECT_EQ (allocationsAndLocksInOneBlock(), 0) << "the first block after a reactivation";
 }
 
-TEST (AllocationWatchSelfTest, CountsWhatTheWatchedThreadAllocates)
+TEST (AllocationWatchSelfTest, CountsWhatTheWatchedThreadAllocatesAndTheMutexesItTakes)
 {
     AllocationWatch watch;
     auto* memory = new std::vector<int> (100);
     delete memory;
     EXPECT_GE (watch.count(), 2);
+
+    std::mutex mutex;
+    mutex.lock();
+    mutex.unlock();
+    EXPECT_TRUE (mutex.try_lock());
+    mutex.unlock();
+    EXPECT_EQ (watch.lockCount(), 2);
+
+    // The loaded module's own: instantiating the plug-in takes the
+    // framework's locks, and they are counted.
+    const auto locksBefore = watch.lockCount();
+    const Lv2Host host { BRASSLING_LV2_BUNDLE, BRASSLING_LV2_URI, sampleRate, blockSize };
+    ASSERT_EQ (host.error(), "");
+    EXPECT_GT (watch.lockCount(), locksBefore);
 }

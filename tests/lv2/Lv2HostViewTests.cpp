@@ -1,7 +1,7 @@
 // The LV2 bundle as an LV2 host sees it, its description read through lilv,
 // the library most LV2 hosts read plug-ins with, and its binary run block by
-// block: who made it, the values the six parameters start at, and the sound,
-// which must be the VST3 module's to the bit.
+// block: who made it, the ports the six settings are, and the sound, which
+// must be the VST3 module's to the bit for the same values.
 
 #include "BuiltModule.h"
 #include "ChannelLayouts.h"
@@ -18,6 +18,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +29,10 @@ namespace
 {
     namespace parameterIds = brassling::parameterIds;
 
-    const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
+    const std::string pluginUri = BRASSLING_LV2_URI;
     constexpr double sampleRate = 48000.0;
     constexpr uint32_t blockSize = 512;
     constexpr int numChannels = Lv2Host::numChannels;
-
-    std::string parameterUri (const char* id) { return pluginUri + ":" + id; }
 
     struct WorldDeleter
     {
@@ -98,7 +97,7 @@ namespace
         }
 
         for (const auto& [id, value] : settings)
-            host.setParameter (parameterUri (id), value);
+            host.setPort (id, value);
 
         for (int start = 0; start < in.getNumSamples(); start += static_cast<int> (blockSize))
         {
@@ -164,17 +163,6 @@ protected:
     void SetUp() override { ASSERT_NE (world.plugin, nullptr) << "lilv finds no " << pluginUri << " in " << BRASSLING_LV2_BUNDLE; }
 
     Lv2World world;
-
-    // One block of silence through the host, for what the plug-in reports.
-    void runSilentBlock (Lv2Host& host)
-    {
-        const float* in[] = { silence.data(), silence.data() };
-        float* out[] = { left.data(), right.data() };
-        host.run (in, out, blockSize);
-    }
-
-private:
-    std::array<float, blockSize> silence {}, left {}, right {};
 };
 
 TEST_F (Lv2HostView, TheMakerIsNamedWithNoAddressOrHomepageInventedForIt)
@@ -191,94 +179,79 @@ TEST_F (Lv2HostView, TheMakerIsNamedWithNoAddressOrHomepageInventedForIt)
     EXPECT_EQ (homepage, nullptr) << lilv_node_as_string (homepage.get());
 }
 
-TEST_F (Lv2HostView, ParametersStartAtTheirDefaultsInTheDescriptionAndInWhatThePluginReports)
+// What a host that drives plug-ins through control ports alone builds its
+// controls from: one input port per setting, named, ranged and defaulted as
+// the parameter is, a toggle for the switch, and the sounded pitch as an
+// output in Hz.
+TEST_F (Lv2HostView, EachSettingIsAControlPortWithItsParametersNameRangeAndDefault)
 {
-    // lilv reads a plug-in's data files only when asked for them; a host asks
-    // before it looks up the parameters those files describe.
-    ASSERT_GE (lilv_world_load_resource (world.get(), lilv_plugin_get_uri (world.plugin)), 0);
-    const auto defaultKey = world.uri (LILV_NS_LV2 "default");
+    const auto numPorts = lilv_plugin_get_num_ports (world.plugin);
+    std::vector<float> minimum (numPorts), maximum (numPorts), defaults (numPorts);
+    lilv_plugin_get_port_ranges_float (world.plugin, minimum.data(), maximum.data(), defaults.data());
 
-    Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
-    ASSERT_EQ (host.error(), "");
+    const auto controlPort = world.uri (LILV_URI_CONTROL_PORT);
+    const auto inputPort = world.uri (LILV_URI_INPUT_PORT);
+    const auto toggled = world.uri (LILV_NS_LV2 "toggled");
+    const auto unitKey = world.uri ("http://lv2plug.in/ns/extensions/units#unit");
 
-    // The first block, before the host has set anything.
-    runSilentBlock (host);
-    const auto reported = host.reportedParameters();
+    const auto portBySymbol = [&] (const char* symbol) {
+        Node name (lilv_new_string (world.get(), symbol));
+        return lilv_plugin_get_port_by_symbol (world.plugin, name.get());
+    };
+    const auto unitOf = [&] (const LilvPort* port) {
+        auto* units = lilv_port_get_value (world.plugin, port, unitKey.get());
+        const std::string unit = lilv_nodes_size (units) == 1 ? lilv_node_as_uri (lilv_nodes_get_first (units)) : "";
+        lilv_nodes_free (units);
+        return unit;
+    };
 
-    EXPECT_EQ (reported.size(), std::size (brassling::test::expectedParameters));
+    const std::map<std::string, std::string> units { { "input", "db" }, { "gate", "db" }, { "mix", "pc" }, { "level", "db" } };
 
-    // What a fresh instance holds, in the parameters' own units.
     for (const auto& parameter : brassling::test::expectedParameters)
     {
         SCOPED_TRACE (parameter.id);
-        const auto uri = parameterUri (parameter.id);
+        const auto* port = portBySymbol (parameter.id);
+        ASSERT_NE (port, nullptr);
 
-        Node described (lilv_world_get (world.get(), world.uri (uri).get(), defaultKey.get(), nullptr));
-        ASSERT_NE (described, nullptr);
-        EXPECT_FLOAT_EQ (lilv_node_as_float (described.get()), parameter.defaultValue);
+        const auto index = lilv_port_get_index (world.plugin, port);
+        EXPECT_TRUE (lilv_port_is_a (world.plugin, port, controlPort.get()));
+        EXPECT_TRUE (lilv_port_is_a (world.plugin, port, inputPort.get()));
 
-        ASSERT_EQ (reported.count (uri), 1u) << "the plug-in did not report it";
-        EXPECT_FLOAT_EQ (reported.at (uri), parameter.defaultValue);
+        Node name (lilv_port_get_name (world.plugin, port));
+        EXPECT_STREQ (lilv_node_as_string (name.get()), parameter.name);
+        EXPECT_FLOAT_EQ (defaults[index], parameter.defaultValue);
+        EXPECT_FLOAT_EQ (minimum[index], parameter.minimum);
+        EXPECT_FLOAT_EQ (maximum[index], parameter.maximum);
+        EXPECT_EQ (lilv_port_has_property (world.plugin, port, toggled.get()), parameter.isSwitch);
+
+        const auto unit = units.count (parameter.id) != 0 ? "http://lv2plug.in/ns/extensions/units#" + units.at (parameter.id) : "";
+        EXPECT_EQ (unitOf (port), unit);
     }
 
-    // Reported once, not with every block.
-    runSilentBlock (host);
-    EXPECT_TRUE (host.reportedParameters().empty());
-}
-
-TEST_F (Lv2HostView, EveryValueIsSentAgainAfterReactivationAndWhenTheHostAsks)
-{
-    Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
-    ASSERT_EQ (host.error(), "");
-
-    // A host that measures the instance in one run drops what that run sent.
-    runSilentBlock (host);
-    host.setParameter (parameterUri (parameterIds::mix), 30.0f);
-    runSilentBlock (host);
-    runSilentBlock (host);
-    EXPECT_TRUE (host.reportedParameters().empty());
-
-    const auto expectEveryValue = [&] (const char* when) {
-        SCOPED_TRACE (when);
-        const auto reported = host.reportedParameters();
-        EXPECT_EQ (reported.size(), std::size (brassling::test::expectedParameters));
-
-        for (const auto& parameter : brassling::test::expectedParameters)
-        {
-            const auto uri = parameterUri (parameter.id);
-            ASSERT_EQ (reported.count (uri), 1u) << parameter.id;
-            EXPECT_FLOAT_EQ (reported.at (uri), std::string (parameter.id) == parameterIds::mix ? 30.0f : parameter.defaultValue);
-        }
-    };
-
-    host.reactivate();
-    runSilentBlock (host);
-    expectEveryValue ("after reactivation");
-
-    runSilentBlock (host);
-    EXPECT_TRUE (host.reportedParameters().empty());
-
-    host.askForParameterValues();
-    runSilentBlock (host);
-    expectEveryValue ("in answer to patch:Get");
-
-    // The ensemble switch is an atom:Bool in the description; a host sends it so.
-    host.setSwitch (parameterUri (parameterIds::ensemble), true);
-    runSilentBlock (host);
-    host.askForParameterValues();
-    runSilentBlock (host);
-    EXPECT_FLOAT_EQ (host.reportedParameters()[parameterUri (parameterIds::ensemble)], 1.0f);
+    const auto* pitch = portBySymbol ("pitch");
+    ASSERT_NE (pitch, nullptr);
+    EXPECT_TRUE (lilv_port_is_a (world.plugin, pitch, controlPort.get()));
+    EXPECT_FALSE (lilv_port_is_a (world.plugin, pitch, inputPort.get()));
+    EXPECT_EQ (unitOf (pitch), "http://lv2plug.in/ns/extensions/units#hz");
 }
 
 TEST_F (Lv2HostView, RendersTheSameSamplesAsTheVst3Module)
 {
     const auto signal = guitarSignal();
 
-    const Settings cases[] = { {}, { { parameterIds::mix, 70.0f }, { parameterIds::ensemble, 1.0f }, { parameterIds::brightness, 0.3f } } };
+    // The defaults; all six moved; and values between the parameters' steps,
+    // which both formats take to the same step.
+    const std::pair<const char*, Settings> cases[] = {
+        { "defaults", {} },
+        { "six moved", { { parameterIds::input, 12.0f }, { parameterIds::gate, -60.0f }, { parameterIds::brightness, 0.3f },
+                         { parameterIds::mix, 70.0f }, { parameterIds::level, -10.0f }, { parameterIds::ensemble, 1.0f } } },
+        { "between steps", { { parameterIds::input, 13.337f }, { parameterIds::gate, -61.111f }, { parameterIds::brightness, 0.123f },
+                             { parameterIds::mix, 33.333f }, { parameterIds::level, -7.777f }, { parameterIds::ensemble, 1.0f } } },
+    };
 
-    for (const auto& settings : cases)
+    for (const auto& [what, settings] : cases)
     {
-        SCOPED_TRACE (settings.empty() ? "defaults" : "mix, ensemble and brightness set");
+        SCOPED_TRACE (what);
         const auto lv2 = renderLv2 (signal, settings);
         const auto vst3 = renderVst3 (signal, settings);
 

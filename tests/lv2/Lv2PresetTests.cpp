@@ -1,7 +1,9 @@
 // The factory presets as LV2 hosts find and apply them: listed for the
-// plug-in in its bundle, read through lilv into a state, restored into a
-// running instance, and sounding as the VST3 module sounds with the same
-// preset's VST3 preset file, to the bit.
+// plug-in in its bundle, read through lilv into a state, applied to a running
+// instance as a host applies one (the preset's port values set on the host's
+// ports), and sounding as the VST3 module sounds with the same preset's VST3
+// preset file, to the bit. And saved states: one saved by the first release,
+// whose settings lived only in its state, and one saved now.
 
 #include "BuiltModule.h"
 #include "ChannelLayouts.h"
@@ -12,6 +14,7 @@
 #include "presets/FactoryPresets.h"
 
 #include <lilv/lilv.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
@@ -24,7 +27,7 @@ using namespace brassling::test;
 
 namespace
 {
-    const std::string pluginUri = "https://vorq.example/plugins/brassling-guitar";
+    const std::string pluginUri = BRASSLING_LV2_URI;
     constexpr double sampleRate = 48000.0;
     constexpr uint32_t blockSize = 512;
 
@@ -51,9 +54,45 @@ namespace
         return found;
     }
 
-    // The clip on both input channels, block by block, the preset applied
-    // through lilv before the first block.
-    juce::AudioBuffer<float> renderLv2 (LilvWorld* world, const std::string& presetUri, const std::vector<float>& clip)
+    // A preset's or a saved state's port values, set on the host's ports as
+    // a host sets them.
+    void setHostPort (const char* symbol, void* host, const void* value, uint32_t size, uint32_t)
+    {
+        const std::string name (symbol);
+
+        for (const auto* setting : Lv2Host::settingSymbols)
+            if (name == setting && size == sizeof (float))
+                static_cast<Lv2Host*> (host)->setPort (name, *static_cast<const float*> (value));
+    }
+
+    LV2_URID_Map* mapOf (const Lv2Host& host)
+    {
+        return static_cast<LV2_URID_Map*> (reinterpret_cast<const LV2_Feature* const*> (host.features())[0]->data);
+    }
+
+    // Restores a state into the running instance, its port values onto the
+    // host's ports, as lilv's hosts do.
+    void restore (Lv2Host& host, LilvState* state)
+    {
+        ASSERT_NE (state, nullptr);
+        const auto* const* features = reinterpret_cast<const LV2_Feature* const*> (host.features());
+        LilvInstance instance { static_cast<const LV2_Descriptor*> (host.descriptor()), host.instanceHandle(), nullptr };
+        lilv_state_restore (state, &instance, setHostPort, &host, 0, features);
+        lilv_state_free (state);
+    }
+
+    LilvState* presetState (LilvWorld* world, Lv2Host& host, const std::string& presetUri)
+    {
+        auto* presetNode = lilv_new_uri (world, presetUri.c_str());
+        auto* state = lilv_state_new_from_world (world, mapOf (host), presetNode);
+        lilv_node_free (presetNode);
+        return state;
+    }
+
+    // The clip on both input channels, block by block, through a host set
+    // up by `prepare` before the first block.
+    template <typename Prepare>
+    juce::AudioBuffer<float> renderLv2 (const std::vector<float>& clip, Prepare&& prepare)
     {
         const auto length = static_cast<int> (clip.size());
         juce::AudioBuffer<float> out (2, length);
@@ -65,22 +104,7 @@ namespace
             return out;
         }
 
-        const auto* const* features = reinterpret_cast<const LV2_Feature* const*> (host.features());
-        auto* map = static_cast<LV2_URID_Map*> (features[0]->data);
-
-        auto* presetNode = lilv_new_uri (world, presetUri.c_str());
-        auto* state = lilv_state_new_from_world (world, map, presetNode);
-        lilv_node_free (presetNode);
-
-        if (state == nullptr)
-        {
-            ADD_FAILURE() << "lilv reads no state from " << presetUri;
-            return out;
-        }
-
-        LilvInstance instance { static_cast<const LV2_Descriptor*> (host.descriptor()), host.instanceHandle(), nullptr };
-        lilv_state_restore (state, &instance, nullptr, nullptr, 0, features);
-        lilv_state_free (state);
+        prepare (host);
 
         for (int start = 0; start < length; start += static_cast<int> (blockSize))
         {
@@ -91,6 +115,30 @@ namespace
         }
 
         return out;
+    }
+
+    int differingSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        int differing = 0;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+            {
+                const auto x = a.getSample (channel, i), y = b.getSample (channel, i);
+                differing += std::memcmp (&x, &y, sizeof (float)) != 0 ? 1 : 0;
+            }
+
+        return differing;
+    }
+
+    // The values the first release's saved state in tests/lv2/old-state holds.
+    const std::pair<const char*, float> oldStateValues[] = { { "input", 12.0f }, { "gate", -60.0f }, { "brightness", 0.3f },
+                                                             { "mix", 70.0f }, { "level", -10.0f }, { "ensemble", 1.0f } };
+
+    void setOldStateValuesOnPorts (Lv2Host& host)
+    {
+        for (const auto& [symbol, value] : oldStateValues)
+            host.setPort (symbol, value);
     }
 
     // The same through the VST3 module, the preset file loaded once it is
@@ -163,7 +211,7 @@ TEST_F (Lv2Presets, TheBundleListsEveryFactoryPresetByNameAndNoOther)
     EXPECT_EQ (found.count (""), 0u) << "a preset without a name";
 }
 
-TEST_F (Lv2Presets, EachRestoredThroughLilvSoundsAsTheVst3ModuleWithItsPresetFile)
+TEST_F (Lv2Presets, EachAppliedThroughLilvSoundsAsTheVst3ModuleWithItsPresetFile)
 {
     const auto read = readClip (nylonScaleWav());
     ASSERT_EQ (read.error, "");
@@ -174,55 +222,101 @@ TEST_F (Lv2Presets, EachRestoredThroughLilvSoundsAsTheVst3ModuleWithItsPresetFil
         SCOPED_TRACE (preset.name);
         ASSERT_EQ (found.count (preset.name), 1u);
 
-        const auto lv2 = renderLv2 (world, found.at (preset.name), read.firstChannel);
+        const auto lv2 = renderLv2 (read.firstChannel, [&] (Lv2Host& host) { restore (host, presetState (world, host, found.at (preset.name))); });
         const auto vst3 = renderVst3 (preset.name, read.firstChannel);
-        int differing = 0;
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < lv2.getNumSamples(); ++i)
-            {
-                const auto a = lv2.getSample (channel, i), b = vst3.getSample (channel, i);
-                differing += std::memcmp (&a, &b, sizeof (float)) != 0 ? 1 : 0;
-            }
-
-        EXPECT_EQ (differing, 0);
+        EXPECT_EQ (differingSamples (lv2, vst3), 0);
         EXPECT_GT (lv2.getRMSLevel (0, 0, lv2.getNumSamples()), 0.01f) << "no brass";
     }
 }
 
-TEST_F (Lv2Presets, AHostAskingAfterAPresetIsAppliedHearsThePresetsValues)
+TEST_F (Lv2Presets, EachSetsTheHostsPortsToItsValues)
 {
     const auto found = presetsFound (world, plugin);
-    const auto& preset = brassling::factoryPresets::all[1];
-    ASSERT_EQ (found.count (preset.name), 1u);
 
-    Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
-    ASSERT_EQ (host.error(), "");
-    const auto* const* features = reinterpret_cast<const LV2_Feature* const*> (host.features());
-
-    auto* presetNode = lilv_new_uri (world, found.at (preset.name).c_str());
-    auto* state = lilv_state_new_from_world (world, static_cast<LV2_URID_Map*> (features[0]->data), presetNode);
-    lilv_node_free (presetNode);
-    ASSERT_NE (state, nullptr);
-    LilvInstance instance { static_cast<const LV2_Descriptor*> (host.descriptor()), host.instanceHandle(), nullptr };
-    lilv_state_restore (state, &instance, nullptr, nullptr, 0, features);
-    lilv_state_free (state);
-
-    const std::vector<float> silence (blockSize);
-    std::vector<float> left (blockSize), right (blockSize);
-    const float* in[] = { silence.data(), silence.data() };
-    float* out[] = { left.data(), right.data() };
-    host.run (in, out, blockSize);
-    host.askForParameterValues();
-    host.run (in, out, blockSize);
-    const auto reported = host.reportedParameters();
-
-    for (const auto* id : brassling::parameterIds::all)
+    for (const auto& preset : brassling::factoryPresets::all)
     {
-        float value = 0.0f;
-        brassling::factoryPresets::valueOf (preset, id, value);
-        const auto uri = pluginUri + ":" + id;
-        ASSERT_EQ (reported.count (uri), 1u) << id;
-        EXPECT_FLOAT_EQ (reported.at (uri), value) << id;
+        SCOPED_TRACE (preset.name);
+        Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
+        ASSERT_EQ (host.error(), "");
+        restore (host, presetState (world, host, found.at (preset.name)));
+
+        for (const auto* id : brassling::parameterIds::all)
+        {
+            float value = 0.0f;
+            brassling::factoryPresets::valueOf (preset, id, value);
+            EXPECT_FLOAT_EQ (host.portValue (id), value) << id;
+        }
     }
+}
+
+// Saved by the 1.0.0 plug-in, which had no setting ports: a host reopening
+// it holds the ports' defaults. The state's values are heard, to the bit as
+// with those values on the ports (which sound as the VST3 module does,
+// Lv2HostView), and a port the host moves afterwards is heard too.
+TEST_F (Lv2Presets, AStateSavedByTheFirstReleaseSoundsAsSavedAndPortsMovedLaterCount)
+{
+    const auto read = readClip (nylonScaleWav());
+    ASSERT_EQ (read.error, "");
+
+    const auto oldState = [&] (Lv2Host& host) {
+        restore (host, lilv_state_new_from_file (world, mapOf (host), nullptr, BRASSLING_LV2_OLD_STATE));
+        EXPECT_FLOAT_EQ (host.portValue ("mix"), 100.0f) << "the host's port keeps its default";
+    };
+    const auto reopened = renderLv2 (read.firstChannel, oldState);
+    const auto onPorts = renderLv2 (read.firstChannel, setOldStateValuesOnPorts);
+
+    EXPECT_EQ (differingSamples (reopened, onPorts), 0);
+    EXPECT_GT (reopened.getRMSLevel (0, 0, reopened.getNumSamples()), 0.01f) << "no brass";
+
+    // Mix moved to 0 after the restore: the dry guitar.
+    const auto dry = renderLv2 (read.firstChannel, [&] (Lv2Host& host) {
+        oldState (host);
+        const float silence[blockSize] {};
+        float left[blockSize], right[blockSize];
+        const float* in[] = { silence, silence };
+        float* out[] = { left, right };
+        host.run (in, out, blockSize);
+        host.setPort ("mix", 0.0f);
+    });
+    const auto middle = static_cast<int> (read.firstChannel.size() / 2);
+    EXPECT_NEAR (dry.getSample (0, middle), read.firstChannel[static_cast<size_t> (middle)], 1.0e-6f) << "mix 0 is the dry guitar";
+}
+
+// A state saved now, after the host moved the ports, holds those values: a
+// fresh instance whose ports hold the defaults plays them when it restores
+// the state alone (no port values saved with it).
+TEST_F (Lv2Presets, AStateSavedAfterThePortsMovedRestoresTheirValues)
+{
+    const auto read = readClip (nylonScaleWav());
+    ASSERT_EQ (read.error, "");
+
+    std::string saved;
+    {
+        Lv2Host host { BRASSLING_LV2_BUNDLE, pluginUri, sampleRate, blockSize };
+        ASSERT_EQ (host.error(), "");
+        setOldStateValuesOnPorts (host);
+        const float silence[blockSize] {};
+        float left[blockSize], right[blockSize];
+        const float* in[] = { silence, silence };
+        float* out[] = { left, right };
+        host.run (in, out, blockSize);
+
+        const auto* const* features = reinterpret_cast<const LV2_Feature* const*> (host.features());
+        LilvInstance instance { static_cast<const LV2_Descriptor*> (host.descriptor()), host.instanceHandle(), nullptr };
+        auto* state = lilv_state_new_from_instance (plugin, &instance, mapOf (host), nullptr, nullptr, nullptr, nullptr,
+                                                    nullptr, nullptr, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
+        ASSERT_NE (state, nullptr);
+        LV2_URID_Unmap unmap { &host, [] (LV2_URID_Unmap_Handle handle, LV2_URID urid) { return static_cast<Lv2Host*> (handle)->uriOf (urid); } };
+        auto* text = lilv_state_to_string (world, mapOf (host), &unmap, state, "urn:brassling:saved", nullptr);
+        ASSERT_NE (text, nullptr);
+        saved = text;
+        lilv_free (text);
+        lilv_state_free (state);
+    }
+
+    EXPECT_NE (saved.find (":StateString>"), std::string::npos) << saved;
+    const auto restored = renderLv2 (read.firstChannel, [&] (Lv2Host& host) { restore (host, lilv_state_new_from_string (world, mapOf (host), saved.c_str())); });
+    const auto onPorts = renderLv2 (read.firstChannel, setOldStateValuesOnPorts);
+    EXPECT_EQ (differingSamples (restored, onPorts), 0);
 }

@@ -101,25 +101,4 @@ namespace brassling::presets
         stream->release();
         return state;
     }
-
-    juce::MemoryBlock withoutWrapperTrailer (const juce::MemoryBlock& componentStateBytes)
-    {
-        static constexpr char marker[] = "JUCEPrivateData";
-        constexpr size_t markerLength = sizeof (marker) - 1;
-        constexpr size_t sizeField = 8;
-        const auto size = componentStateBytes.getSize();
-        const auto* bytes = static_cast<const char*> (componentStateBytes.getData());
-
-        if (size < markerLength + 2 * sizeField || std::memcmp (bytes + size - markerLength, marker, markerLength) != 0)
-            return componentStateBytes;
-
-        const auto treeSize = static_cast<size_t> (
-            juce::ByteOrder::littleEndianInt64 (bytes + size - markerLength - sizeField));
-        const auto trailerSize = markerLength + 2 * sizeField + treeSize;
-
-        if (treeSize > size || trailerSize > size)
-            return componentStateBytes;
-
-        return { bytes, size - trailerSize };
-    }
 }

@@ -14,10 +14,4 @@ namespace brassling::presets
     // The component state bytes of a hosted VST3 plug-in; empty when the
     // plug-in gives none.
     juce::MemoryBlock componentState (juce::AudioPluginInstance& plugin);
-
-    // The plug-in's own state bytes inside the component state: the
-    // framework's wrapper appends a trailer of its own (8 zero bytes, its
-    // private tree, the tree's size as int64, "JUCEPrivateData"), which the
-    // plug-in never sees. Bytes without the trailer come back unchanged.
-    juce::MemoryBlock withoutWrapperTrailer (const juce::MemoryBlock& componentStateBytes);
 }

@@ -1,13 +1,13 @@
 // brassling-make-presets: writes the factory presets (source/presets/
-// FactoryPresets.h) as VST3 preset files and as LV2 presets, each from the
-// state the built VST3 module itself saves for the preset's values.
+// FactoryPresets.h) as VST3 preset files, each from the state the built VST3
+// module itself saves for the preset's values. (The LV2 presets are the
+// presets' port values, written with the LV2 bundle's data files.)
 //
-//   brassling-make-presets MODULE.vst3 VST3-FOLDER LV2-FOLDER LV2-URI
+//   brassling-make-presets MODULE.vst3 VST3-FOLDER
 
 #include "CommandLineArguments.h"
 #include "HostedComponentState.h"
 #include "HostedParameters.h"
-#include "Lv2PresetDescription.h"
 #include "PluginHosting.h"
 #include "Vst3PresetFile.h"
 #include "presets/FactoryPresets.h"
@@ -91,20 +91,13 @@ namespace
             throw Failure ("cannot write " + file.getFullPathName());
     }
 
-    void writeText (const juce::File& file, const juce::String& text)
-    {
-        writeFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
-    }
-
-    void makePresets (const juce::File& module, const juce::File& vst3Folder, const juce::File& lv2Folder, const juce::String& lv2Uri)
+    void makePresets (const juce::File& module, const juce::File& vst3Folder)
     {
         juce::String error;
         const auto classId = presets::processorClassId (module, error);
 
         if (classId.isEmpty())
             throw Failure (error);
-
-        std::vector<presets::Lv2Preset> lv2Presets;
 
         for (const auto& preset : factoryPresets::all)
         {
@@ -122,12 +115,8 @@ namespace
             const auto file = presets::makeVst3PresetFile (classId, chunks);
             writeFile (vst3Folder.getChildFile (juce::String (preset.name) + ".vstpreset"), file.getData(), file.getSize());
 
-            lv2Presets.push_back ({ preset.name, preset.description, presets::withoutWrapperTrailer (state) });
             std::cout << "preset: " << preset.name << std::endl;
         }
-
-        writeText (lv2Folder.getChildFile ("presets.ttl"), presets::describeLv2Presets (lv2Uri, lv2Presets));
-        writeText (lv2Folder.getChildFile ("manifest-presets.ttl"), presets::describeLv2PresetsInManifest (lv2Uri, lv2Presets));
     }
 }
 
@@ -135,9 +124,9 @@ int main (int argc, char* argv[])
 {
     const auto arguments = tools::commandLineArguments (argc, argv);
 
-    if (arguments.size() != 4)
+    if (arguments.size() != 2)
     {
-        std::cerr << "usage: brassling-make-presets MODULE.vst3 VST3-FOLDER LV2-FOLDER LV2-URI" << std::endl;
+        std::cerr << "usage: brassling-make-presets MODULE.vst3 VST3-FOLDER" << std::endl;
         return 2;
     }
 
@@ -145,9 +134,7 @@ int main (int argc, char* argv[])
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
         makePresets (hosting::resolveUserPath (arguments[0]),
-                     hosting::resolveUserPath (arguments[1]),
-                     hosting::resolveUserPath (arguments[2]),
-                     arguments[3]);
+                     hosting::resolveUserPath (arguments[1]));
         return 0;
     }
     catch (const std::exception& error)
