@@ -185,7 +185,8 @@ namespace brassling::lv2
                     + "\trdfs:seeAlso <ui.ttl> .\n";
 
         for (const auto& preset : factoryPresets::all)
-            text << "\n" << iri (presetUri (identity.uri, preset.name)) << "\n"
+            text << "\n"
+                 << iri (presetUri (identity.uri, preset.name)) << "\n"
                  << "\ta pset:Preset ;\n"
                  << "\tlv2:appliesTo " << iri (identity.uri) << " ;\n"
                  << "\trdfs:label " << quoted (preset.name) << " ;\n"
@@ -234,7 +235,8 @@ namespace brassling::lv2
 
         for (const auto& preset : factoryPresets::all)
         {
-            text << "\n" << iri (presetUri (identity.uri, preset.name)) << "\n"
+            text << "\n"
+                 << iri (presetUri (identity.uri, preset.name)) << "\n"
                  << "\ta pset:Preset ;\n"
                  << "\tlv2:appliesTo " << iri (identity.uri) << " ;\n"
                  << "\trdfs:label " << quoted (preset.name) << " ;\n"

@@ -10,11 +10,11 @@ namespace brassling::lv2
 {
     struct Identity
     {
-        juce::String uri;          // the plug-in's; hosts store it, it never changes
+        juce::String uri; // the plug-in's; hosts store it, it never changes
         juce::String name, vendor;
-        juce::String release;      // the product's version, as every format states it
+        juce::String release;                   // the product's version, as every format states it
         int minorVersion = 0, microVersion = 0; // LV2's version of the plug-in under its URI
-        juce::String binary;       // the module's file name in the bundle
+        juce::String binary;                    // the module's file name in the bundle
     };
 
     juce::String manifestTtl (const Identity& identity);

@@ -243,10 +243,8 @@ TEST_F (Lv2HostView, RendersTheSameSamplesAsTheVst3Module)
     // which both formats take to the same step.
     const std::pair<const char*, Settings> cases[] = {
         { "defaults", {} },
-        { "six moved", { { parameterIds::input, 12.0f }, { parameterIds::gate, -60.0f }, { parameterIds::brightness, 0.3f },
-                         { parameterIds::mix, 70.0f }, { parameterIds::level, -10.0f }, { parameterIds::ensemble, 1.0f } } },
-        { "between steps", { { parameterIds::input, 13.337f }, { parameterIds::gate, -61.111f }, { parameterIds::brightness, 0.123f },
-                             { parameterIds::mix, 33.333f }, { parameterIds::level, -7.777f }, { parameterIds::ensemble, 1.0f } } },
+        { "six moved", { { parameterIds::input, 12.0f }, { parameterIds::gate, -60.0f }, { parameterIds::brightness, 0.3f }, { parameterIds::mix, 70.0f }, { parameterIds::level, -10.0f }, { parameterIds::ensemble, 1.0f } } },
+        { "between steps", { { parameterIds::input, 13.337f }, { parameterIds::gate, -61.111f }, { parameterIds::brightness, 0.123f }, { parameterIds::mix, 33.333f }, { parameterIds::level, -7.777f }, { parameterIds::ensemble, 1.0f } } },
     };
 
     for (const auto& [what, settings] : cases)

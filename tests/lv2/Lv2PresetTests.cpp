@@ -132,8 +132,7 @@ namespace
     }
 
     // The values the first release's saved state in tests/lv2/old-state holds.
-    const std::pair<const char*, float> oldStateValues[] = { { "input", 12.0f }, { "gate", -60.0f }, { "brightness", 0.3f },
-                                                             { "mix", 70.0f }, { "level", -10.0f }, { "ensemble", 1.0f } };
+    const std::pair<const char*, float> oldStateValues[] = { { "input", 12.0f }, { "gate", -60.0f }, { "brightness", 0.3f }, { "mix", 70.0f }, { "level", -10.0f }, { "ensemble", 1.0f } };
 
     void setOldStateValuesOnPorts (Lv2Host& host)
     {
