@@ -71,17 +71,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display for the app: a virtual server on the host, at a number far from
-# the ones the host's own runs use. The roots reach it through its abstract
-# socket, which a chroot shares with the host.
-display_number=200
-while [ -e "/tmp/.X$display_number-lock" ]; do
-    display_number=$((display_number + 1))
-done
-Xvfb ":$display_number" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+# A display for the app: a virtual server on the host, which the roots reach
+# through its abstract socket (a chroot shares it with the host). Xvfb picks
+# a free display number itself and tells it once it is ready, so two runs on
+# one machine never take the same one.
+display_fifo="$out/xvfb-display.fifo"
+rm -f "$display_fifo"
+mkfifo "$display_fifo"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$display_fifo" >/dev/null 2>&1 &
 xvfb_pid=$!
-sleep 2
-kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start on :$display_number"
+read -r -t 60 display_number <"$display_fifo" || fail "Xvfb did not start"
+rm -f "$display_fifo"
 
 # The packages apt installs in a root for a command, and the names of those
 # it pulled in beside what it was asked for.
