@@ -5,7 +5,24 @@
 #include "Lv2MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+// JUCE 8 moved the helpers from the client's utility folder into its detail
+// folder and namespace; they are the same classes.
+#if JUCE_MAJOR_VERSION >= 8
+#include <juce_audio_plugin_client/detail/juce_LinuxMessageThread.h>
+namespace brassling::lv2::pluginClient
+{
+    using juce::detail::HostDrivenEventLoop;
+    using juce::detail::MessageThread;
+}
+#else
 #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+namespace brassling::lv2::pluginClient
+{
+    using juce::HostDrivenEventLoop;
+    using juce::MessageThread;
+}
+#endif
 
 namespace brassling::lv2
 {
@@ -13,12 +30,12 @@ namespace brassling::lv2
     struct PluginMessageLoop::Parts
     {
         juce::ScopedJuceInitialiser_GUI framework;
-        juce::SharedResourcePointer<juce::MessageThread> messageThread;
+        juce::SharedResourcePointer<pluginClient::MessageThread> messageThread;
     };
 
     struct WindowMessageLoop::Parts
     {
-        juce::SharedResourcePointer<juce::HostDrivenEventLoop> hostDriven;
+        juce::SharedResourcePointer<pluginClient::HostDrivenEventLoop> hostDriven;
     };
 
     void WindowMessageLoop::dispatchPending() { parts->hostDriven->processPendingEvents(); }

@@ -22,6 +22,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 [ -n "${DISPLAY:-}" ] || exec "$here/../../scripts/with-display.sh" bash "$0" "$@"
 
 source "$here/../support/scratch-folder.sh"   # $work
+source "$here/session-tool.sh"                # run_session, $ardour_lib
 
 # A home of its own: Ardour's settings and plug-in cache, and the folders
 # Ardour looks in for VST3 modules and presets, hold this build's alone.
@@ -32,30 +33,11 @@ cp "$vst3_presets"/*.vstpreset "$HOME/.vst3/presets/VORQ/Brassling Guitar/"
 export LV2_PATH="$(dirname "$lv2_bundle")"
 export BRASSLING_ARDOUR_SESSION="$work/session"
 
-# Debian's Ardour names its folder and tools by its major version: 7 on
-# Debian 12, 8 on Debian 13.
-ardour_lib="$(ls -d /usr/lib/ardour[0-9]* 2>/dev/null | sort -V | tail -n 1)"
-[ -n "$ardour_lib" ] || { echo "ardour-test: Ardour is not installed (no /usr/lib/ardourN)" >&2; exit 1; }
-ardour_lua="$(basename "$ardour_lib")-lua"
-
 # Ardour finds VST3 modules through the index its scanner writes, as its
 # window does on a plug-in scan.
 scanner="$ardour_lib/ardour-vst3-scanner"
 LD_LIBRARY_PATH="$ardour_lib" "$scanner" -q "$HOME/.vst3/Brassling Guitar.vst3" \
     || { echo "ardour-test: Ardour's VST3 scanner refused the module" >&2; exit 1; }
-
-# The tool's lines of its own, less its chatter.
-run_session() {
-    local script="$1" log="$work/$(basename "$1" .lua).log"
-    local status=0
-    (cd "$work" && timeout --kill-after=10 120 "$ardour_lua" "$here/$script") >"$log" 2>&1 || status=$?
-    grep -E '^(ardour-test|Error)' "$log" || true
-    if [ "$status" -ne 0 ]; then
-        cat "$log" >&2
-        echo "ardour-test: $script failed (exit $status)" >&2
-        exit 1
-    fi
-}
 
 echo "ardour-test: a new session"
 run_session new-session.lua
