@@ -36,7 +36,9 @@ if [ -n "$toolchain" ]; then
 fi
 
 # Configures, builds and installs one CMake project into the prefix: Release,
-# position-independent, its source and build paths kept out of the objects.
+# position-independent, its source and build paths kept out of the objects,
+# and no fused multiply-add contraction, as for every other part of the
+# modules (GCC 14 contracts libjpeg's float code on 64-bit ARM otherwise).
 cmake_install() {
     local name="$1" source_dir="$2"
     shift 2
@@ -44,7 +46,7 @@ cmake_install() {
     cmake -S "$source_dir" -B "$build" -G Ninja "${compiler_options[@]}" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
-        -DCMAKE_C_FLAGS="-ffile-prefix-map=$source_dir=. -ffile-prefix-map=$build=." \
+        -DCMAKE_C_FLAGS="-ffp-contract=off -ffile-prefix-map=$source_dir=. -ffile-prefix-map=$build=." \
         -DCMAKE_INSTALL_PREFIX="$prefix" \
         -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
         "$@" >"$deps/$name-configure.log" 2>&1 || {

@@ -37,3 +37,16 @@ build_preset() {
     rm -f "$log"
     cmake --build --preset "$preset" --parallel "$jobs" -- --quiet
 }
+
+# The Debian release this machine runs: bookworm (12), trixie (13), ...
+debian_release() {
+    (. /etc/os-release && echo "${VERSION_CODENAME:-}")
+}
+
+# The major version of the framework installed for CMake (Debian's
+# juce-modules-source: 7 on Debian 12, 8 on Debian 13); empty when none is.
+framework_major_version() {
+    local folder
+    folder="$(ls -d /usr/lib/*/cmake/JUCE-* 2>/dev/null | sort -V | tail -n 1)"
+    [ -z "$folder" ] || { folder="${folder##*/JUCE-}" && echo "${folder%%.*}"; }
+}

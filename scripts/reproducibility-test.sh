@@ -18,6 +18,8 @@
 # has one (a tmpfs, as /dev/shm is, or as /tmp is on many containers and CI
 # runners): the same commit must give the same bytes on any file system.
 #
+#   BRASSLING_REPRO_WINDOWS=0   the Linux packages alone (where the framework
+#                         cannot build for Windows: JUCE 8, Debian 13's)
 #   BRASSLING_REPRO_DIR   where the clone goes (default: a fresh temporary folder
 #                         on /dev/shm when that is a tmpfs with room, elsewhere
 #                         in the temporary folder; removed after)
@@ -100,8 +102,13 @@ seed_windows_libraries() {
     grep -rlZF "$from" "$to" | xargs -0 -r sed -i "s|$from|$to|g"
 }
 
+with_windows=true
+[ "${BRASSLING_REPRO_WINDOWS:-1}" != 0 ] || with_windows=false
+
 package_tree "$root" "test build"
-package_windows_tree "$root" "test build"
+if $with_windows; then
+    package_windows_tree "$root" "test build"
+fi
 
 version="$(layout_value "$root/build" brassling_version)"
 packages=("brassling-guitar_${version}_amd64.deb" "BrasslingGuitar-$version-linux-x86_64.tar.gz")
@@ -112,8 +119,12 @@ git clone -q --no-hardlinks "$root" "$clone"
 git -C "$clone" fetch -q "$root" "$sources_commit"
 git -C "$clone" checkout -q --detach "$sources_commit"
 package_tree "$clone" "clean clone"
-package_windows_tree "$clone" "clean clone"
-packages+=("BrasslingGuitar-$version-windows-x64.zip" "BrasslingGuitar-$version-windows-x64-setup.exe")
+if $with_windows; then
+    package_windows_tree "$clone" "clean clone"
+    packages+=("BrasslingGuitar-$version-windows-x64.zip" "BrasslingGuitar-$version-windows-x64-setup.exe")
+else
+    echo "reproducibility: the Windows packages are left out (BRASSLING_REPRO_WINDOWS=0)"
+fi
 
 differing=0
 for package in "${packages[@]}" "${arm64_packages[@]}"; do
