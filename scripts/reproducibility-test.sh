@@ -153,7 +153,14 @@ for deb in "${packages[0]}" "${arm64_packages[0]}"; do
 done
 
 # The libraries and symbol versions the Linux binaries need from the system.
-"$root/scripts/check-linking.sh" "$work/test-build-dist/${packages[1]}" "$work/test-build-dist/${arm64_packages[1]}"
+# The release packages are made on Debian 12, the oldest release they are
+# for; built on a newer release they need its C library and libstdc++ (and
+# on JUCE 8 fontconfig), so the check applies to packages made on Debian 12.
+if [ "$(debian_release)" = bookworm ]; then
+    "$root/scripts/check-linking.sh" "$work/test-build-dist/${packages[1]}" "$work/test-build-dist/${arm64_packages[1]}"
+else
+    echo "reproducibility: the linking check is left out: the release packages are made on Debian 12, and built on $(debian_release) they need its libraries"
+fi
 
 echo "reproducibility: the archive's install.sh, installing and uninstalling for a user"
 archive_home="$work/archive-home"
