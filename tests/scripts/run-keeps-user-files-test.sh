@@ -51,7 +51,15 @@ for file in "${users_files[@]}"; do
     echo "the user's own: $file" >"$file"
 done
 cp "$presets/Driven Horn.vstpreset" "${users_files[0]}"
-(cd "$HOME" && find . -path './.vst3/presets/VORQ/Brassling Guitar' -prune -o -type f -print0 | sort -z | xargs -0 md5sum) >"$work/before"
+
+# Every file in the folders the main command installs into (the desktop's own
+# caches elsewhere in the home are the programs' business, not the install's),
+# less the factory presets' folder, checked file by file below.
+install_folders=(.vst3 .lv2 .local/bin .local/share)
+installed_files() {
+    (cd "$HOME" && find "${install_folders[@]}" -path '.vst3/presets/VORQ/Brassling Guitar' -prune -o -type f -print0 | sort -z | xargs -0 md5sum)
+}
+installed_files >"$work/before"
 
 # A factory preset changed by hand is the product's own: the update puts it back.
 echo "changed" >"$presets/Solo Trumpet.vstpreset"
@@ -61,7 +69,7 @@ for file in "${users_files[@]}"; do
     [ -f "$file" ] || fail "the second run deleted the user's $file"
 done
 cmp -s "$presets/Driven Horn.vstpreset" "${users_files[0]}" || fail "the second run changed the user's own preset"
-(cd "$HOME" && find . -path './.vst3/presets/VORQ/Brassling Guitar' -prune -o -type f -print0 | sort -z | xargs -0 md5sum) >"$work/after"
+installed_files >"$work/after"
 # Only the product's own files may differ between the runs (re-installed).
 changed="$(diff "$work/before" "$work/after" | grep '^[<>]' | grep -vE 'Brassling Guitar|brassling-(guitar|render)' || true)"
 [ -z "$changed" ] || fail "the second run changed files that are not the product's: $changed"
