@@ -95,25 +95,32 @@ write_debian_root_sources() {
     } >"$folder/etc/apt/sources.list.d/debian.sources"
 }
 
-# Debootstraps RELEASE's minimal base into BASE, once.
+# Debootstraps RELEASE's minimal base into BASE, once. Two runs on one
+# machine may want the same base at once: one makes it while the other waits
+# (a lock beside it), and it appears whole or not at all (made aside, then
+# moved into place).
 make_debian_base() {
     local release="$1" base="$2" mirror
-    if [ -x "$base/usr/bin/apt-get" ] && [ "$(cat "$base/.brassling-release" 2>/dev/null)" = "$release" ]; then
-        return
-    fi
-    mirror="$(debian_mirror_of_suite "$(debian_machine_release)")" || {
-        echo "debian root: no Debian mirror in the apt sources" >&2
-        return 1
-    }
-    echo "debian root: debootstrapping $release (minbase) into $base"
-    rm -rf --one-file-system "$base"
     mkdir -p "$(dirname "$base")"
-    if ! debootstrap --variant=minbase "$release" "$base" "$mirror" >"$base.log" 2>&1; then
-        tail -n 20 "$base.log" >&2
-        echo "debian root: debootstrap of $release failed (log: $base.log)" >&2
-        return 1
-    fi
-    echo "$release" >"$base/.brassling-release"
+    (
+        flock 9
+        if [ -x "$base/usr/bin/apt-get" ] && [ "$(cat "$base/.brassling-release" 2>/dev/null)" = "$release" ]; then
+            exit 0
+        fi
+        mirror="$(debian_mirror_of_suite "$(debian_machine_release)")" || {
+            echo "debian root: no Debian mirror in the apt sources" >&2
+            exit 1
+        }
+        echo "debian root: debootstrapping $release (minbase) into $base"
+        rm -rf --one-file-system "$base" "$base.new"
+        if ! debootstrap --variant=minbase "$release" "$base.new" "$mirror" >"$base.log" 2>&1; then
+            tail -n 20 "$base.log" >&2
+            echo "debian root: debootstrap of $release failed (log: $base.log)" >&2
+            exit 1
+        fi
+        echo "$release" >"$base.new/.brassling-release"
+        mv "$base.new" "$base"
+    ) 9>"$base.lock"
 }
 
 make_debian_root() {
