@@ -112,6 +112,9 @@ make_debian_base() {
             exit 1
         }
         echo "debian root: debootstrapping $release (minbase) into $base"
+        # A debootstrap that was stopped leaves its /proc (and more) mounted.
+        unmount_debian_root "$base"
+        unmount_debian_root "$base.new"
         rm -rf --one-file-system "$base" "$base.new"
         if ! debootstrap --variant=minbase "$release" "$base.new" "$mirror" >"$base.log" 2>&1; then
             tail -n 20 "$base.log" >&2
@@ -150,7 +153,7 @@ in_debian_root() {
 
 unmount_debian_root() {
     local folder="$1" point
-    for point in dev/pts dev proc; do
+    for point in dev/pts dev proc sys; do
         if mountpoint -q "$folder/$point" 2>/dev/null; then
             umount "$folder/$point" || umount -l "$folder/$point"
         fi
