@@ -38,8 +38,21 @@ TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! editor.clips.empty(); }, 5000)) << "the window was never painted";
     EXPECT_EQ (editor.clips.front(), editor.getLocalBounds()) << "a newly shown window is painted whole";
 
-    // Let the first exposure settle, then watch a second of a changing pitch.
-    pumpMessages (300);
+    // Let the first exposures settle: on a loaded machine the server may
+    // still be exposing the new window after a fixed wait, so wait until no
+    // paint but the status strip's own has come for 300 ms. Then watch a
+    // second of a changing pitch.
+    const juce::Rectangle<int> statusStrip (390, 103, 280, 25);
+    ASSERT_TRUE (pumpMessagesUntil (
+        [&, seen = size_t { 0 }, quietSince = juce::Time::getMillisecondCounterHiRes()]() mutable {
+            const auto now = juce::Time::getMillisecondCounterHiRes();
+            for (; seen < editor.clips.size(); ++seen)
+                if (editor.clips[seen] != statusStrip)
+                    quietSince = now;
+            return now - quietSince >= 300.0;
+        },
+        10000))
+        << "the new window kept being painted whole or in part";
     editor.clips.clear();
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
@@ -50,13 +63,16 @@ TEST (EditorRepaint, TimerRedrawsTheStatusStripAloneFifteenTimesASecond)
     }
 
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-    const juce::Rectangle<int> statusStrip (390, 103, 280, 25);
     int elsewhere = 0;
 
     for (const auto& clip : editor.clips)
         elsewhere += clip != statusStrip ? 1 : 0;
 
-    EXPECT_EQ (elsewhere, 0) << "paints outside the status strip while only the pitch changed";
+    juce::StringArray painted;
+    for (const auto& clip : editor.clips)
+        painted.add (clip.toString());
+    EXPECT_EQ (elsewhere, 0) << "paints outside the status strip while only the pitch changed: "
+                             << painted.joinIntoString ("; ");
 
     // One paint per 66 ms tick at most; a loaded machine may drop some.
     const auto ticks = elapsed / 66.0;
